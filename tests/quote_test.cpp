@@ -1,1 +1,141 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dravik/quote.hpp"
+
+namespace dravik {
+namespace {
+
+using std::string;
+
+TEST(Quote, Table) {
+  struct Case {
+    string text;
+    string quoted;
+  };
+  const std::vector<Case> cases = {
+      {"", R"("")"},
+      {"plain ASCII ~!@#$%^&*()_+{}|:<>?`-=[];',./", R"("plain ASCII ~!@#$%^&*()_+{}|:<>?`-=[];',./")"},
+      {R"(say "hi" \ bye)", R"("say \"hi\" \\ bye")"},
+      {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {string("\0\x01\x1f\x7f", 4), R"("\x00\x01\x1f\x7f")"},
+      // C1 control, no-break space, zero-width space, byte order mark.
+      {"\u0080", R"("\u0080")"},
+      {"\u00a0", R"("\u00a0")"},
+      {"a\u200bb", R"("a\u200bb")"},
+      {"\ufeff", R"("\ufeff")"},
+      {"\u2028", R"("\u2028")"},
+      {"\ue000", R"("\ue000")"},   // private use
+      {"\u0378", R"("\u0378")"},   // unassigned
+      {"\U0010ffff", R"("\U0010ffff")"},
+      {"\U000e0001", R"("\U000e0001")"},  // format character above U+FFFF
+      // Letters, marks, numbers, punctuation and symbols outside ASCII stay as they are.
+      {"héllo wörld", "\"héllo wörld\""},
+      {"e\u0301", "\"e\u0301\""},  // combining mark
+      {"\u0661\u00bd", "\"\u0661\u00bd\""},
+      {"\u00ab\u20ac\u00bb", "\"\u00ab\u20ac\u00bb\""},
+      {"\U0001F600", "\"\U0001F600\""},
+      {"日本", "\"日本\""},
+      // Invalid bytes, each one escaped on its own; decoding resumes right after.
+      {"\xff", R"("\xff")"},
+      {"a\x80z", R"("a\x80z")"},
+      {"\xe2\x82", R"("\xe2\x82")"},              // truncated at the end
+      {"\xe2\x82z", R"("\xe2\x82z")"},            // truncated before ASCII
+      {"\xe2\xe2\x82\xac", "\"\\xe2\u20ac\""},    // bad lead, then a good sequence
+      {"\xc0\x80", R"("\xc0\x80")"},              // overlong NUL
+      {"\xe0\x80\xaf", R"("\xe0\x80\xaf")"},      // overlong slash
+      {"\xf0\x82\x82\xac", R"("\xf0\x82\x82\xac")"},  // overlong euro
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},      // encoded surrogate
+      {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // past U+10FFFF
+      {"\xf5\x80\x80\x80", R"("\xf5\x80\x80\x80")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Quote(c.text), c.quoted);
+  }
+}
+
+TEST(Quote, AppendQuotedAppends) {
+  string out = "at path ";
+  AppendQuoted(out, "a.b");
+  out += ": ";
+  AppendQuoted(out, "\n");
+  EXPECT_EQ(out, R"(at path "a.b": "\n")");
+}
+
+TEST(QuoteChar, Table) {
+  struct Case {
+    string text;
+    string quoted;
+    std::size_t length;
+  };
+  const std::vector<Case> cases = {
+      {"x", "'x'", 1},
+      {"xyz", "'x'", 1},
+      {"'", R"('\'')", 1},
+      {"\\", R"('\\')", 1},
+      {"\"", "'\"'", 1},
+      {"\n", R"('\n')", 1},
+      {string(1, '\0'), R"('\x00')", 1},
+      {"é!", "'é'", 2},
+      {"\u20ac", "'\u20ac'", 3},
+      {"\U0001F600", "'\U0001F600'", 4},
+      {"\u00a0", R"('\u00a0')", 2},
+      {"\xff", R"('\xff')", 1},
+      {"\xe2\x82", R"('\xe2')", 1},
+      {"", "''", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuoteChar(c.text), c.quoted);
+    EXPECT_EQ(FirstCharLength(c.text), c.length) << c.quoted;
+  }
+}
+
+// Every scalar value decodes as one character of its encoded length; surrogates never do.
+TEST(FirstCharLength, AllCodePoints) {
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    string enc;
+    if (cp < 0x80) {
+      enc += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      enc += static_cast<char>(0xC0 | (cp >> 6));
+      enc += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      enc += static_cast<char>(0xE0 | (cp >> 12));
+      enc += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      enc += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      enc += static_cast<char>(0xF0 | (cp >> 18));
+      enc += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      enc += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      enc += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+    ASSERT_EQ(FirstCharLength(enc), surrogate ? 1 : enc.size()) << std::hex << "U+" << +cp;
+  }
+}
+
+TEST(QuoteList, BackquotesUnlessTheTextCannotStandInThem) {
+  struct Case {
+    std::vector<string> texts;
+    string quoted;
+  };
+  const std::vector<Case> cases = {
+      {{}, "[]"},
+      {{"foo", "bar"}, "[`foo` `bar`]"},
+      {{""}, "[``]"},
+      {{"a b", "tab\there", R"(q"\)", "é\u00a0"}, "[`a b` `tab\there` `q\"\\` `é\u00a0`]"},
+      {{"back`quote", "ok"}, R"(["back`quote" `ok`])"},
+      {{"line\nfeed"}, R"(["line\nfeed"])"},
+      {{"\x7f"}, R"(["\x7f"])"},
+      {{"\ufeffbom"}, R"(["\ufeffbom"])"},
+      {{"bad\xff"}, R"(["bad\xff"])"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuoteList(c.texts), c.quoted);
+  }
+}
+
+}  // namespace
+}  // namespace dravik

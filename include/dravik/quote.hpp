@@ -1,6 +1,7 @@
 // Quoted forms of texts, as error messages write them.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>

@@ -1,1 +1,206 @@
-// placeholder
+// Quoted forms of texts for messages.
+//
+// Decoding is strict UTF-8: anything that is not a valid, shortest, non-surrogate sequence up to
+// U+10FFFF is taken one byte at a time, so every byte of the input shows up in the output either
+// as itself or as an escape. Printability comes from the Unicode general category.
+#include "dravik/quote.hpp"
+
+#include <utf8proc.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dravik {
+
+namespace {
+
+// One decoded character: its code point and length in bytes, or an invalid byte (valid false,
+// length 1).
+struct Decoded {
+  char32_t cp = 0;
+  std::size_t length = 0;
+  bool valid = false;
+};
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+Decoded DecodeFirst(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const unsigned char lead = s[0];
+  if (lead < 0x80) {
+    return {lead, 1, true};
+  }
+  const Decoded invalid{lead, 1, false};
+
+  std::size_t length = 0;
+  char32_t cp = 0;
+  // Bounds of the second byte; they exclude overlong forms, surrogates and values past U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) {
+      low = 0xA0;
+    } else if (lead == 0xED) {
+      high = 0x9F;
+    }
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+    if (lead == 0xF0) {
+      low = 0x90;
+    } else if (lead == 0xF4) {
+      high = 0x8F;
+    }
+  } else {
+    return invalid;
+  }
+  if (n < length || s[1] < low || s[1] > high) {
+    return invalid;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!IsContinuation(s[i])) {
+      return invalid;
+    }
+    cp = (cp << 6) | (s[i] & 0x3F);
+  }
+  return {cp, length, true};
+}
+
+bool IsPrintable(char32_t cp) {
+  if (cp < 0x80) {
+    return cp >= 0x20 && cp < 0x7F;
+  }
+  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+  return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_SO;
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendHex(std::string& out, std::uint32_t value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    out += kHex[(value >> shift) & 0xF];
+  }
+}
+
+// Appends one decoded character of `text` escaped for a text between `delimiter`s.
+void AppendEscaped(std::string& out, std::string_view text, const Decoded& c, char delimiter) {
+  if (!c.valid) {
+    out += "\\x";
+    AppendHex(out, c.cp, 2);
+    return;
+  }
+  if (c.cp == static_cast<char32_t>(delimiter) || c.cp == '\\') {
+    out += '\\';
+    out += static_cast<char>(c.cp);
+    return;
+  }
+  if (IsPrintable(c.cp)) {
+    out.append(text.data(), c.length);
+    return;
+  }
+  switch (c.cp) {
+    case '\a': out += "\\a"; return;
+    case '\b': out += "\\b"; return;
+    case '\f': out += "\\f"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    case '\v': out += "\\v"; return;
+    default: break;
+  }
+  if (c.cp < 0x20 || c.cp == 0x7F) {
+    out += "\\x";
+    AppendHex(out, c.cp, 2);
+  } else if (c.cp < 0x10000) {
+    out += "\\u";
+    AppendHex(out, c.cp, 4);
+  } else {
+    out += "\\U";
+    AppendHex(out, c.cp, 8);
+  }
+}
+
+// Texts that can stand between backquotes as they are: no backquote, no control character other
+// than tab, no U+007F or U+FEFF, valid UTF-8 throughout.
+bool CanBackquote(std::string_view text) {
+  while (!text.empty()) {
+    const Decoded c = DecodeFirst(text);
+    if (!c.valid || c.cp == '`' || (c.cp < 0x20 && c.cp != '\t') || c.cp == 0x7F ||
+        c.cp == 0xFEFF) {
+      return false;
+    }
+    text.remove_prefix(c.length);
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    // Plain ASCII needs neither decoding nor a category lookup.
+    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+      out += static_cast<char>(byte);
+      text.remove_prefix(1);
+      continue;
+    }
+    const Decoded c = DecodeFirst(text);
+    AppendEscaped(out, text, c, '"');
+    text.remove_prefix(c.length);
+  }
+  out += '"';
+}
+
+std::string Quote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  AppendQuoted(out, text);
+  return out;
+}
+
+std::string QuoteChar(std::string_view text) {
+  std::string out;
+  out += '\'';
+  if (!text.empty()) {
+    AppendEscaped(out, text, DecodeFirst(text), '\'');
+  }
+  out += '\'';
+  return out;
+}
+
+std::size_t FirstCharLength(std::string_view text) { return DecodeFirst(text).length; }
+
+std::string QuoteList(std::span<const std::string> texts) {
+  std::string out;
+  out += '[';
+  bool first = true;
+  for (const std::string& text : texts) {
+    if (!first) {
+      out += ' ';
+    }
+    first = false;
+    if (CanBackquote(text)) {
+      out += '`';
+      out += text;
+      out += '`';
+    } else {
+      AppendQuoted(out, text);
+    }
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace dravik
