@@ -1,0 +1,2 @@
+/* The floor of process start-up: a statically linked program that does nothing. */
+int main(void) { return 0; }
