@@ -1,0 +1,46 @@
+// Reads a configuration on standard input, reports what validation finds, and prints the argument
+// vector that a caller would hand to yt-dlp, one argument per line.
+//
+//   validate_and_print < config.json
+//
+// Exit status: 0 when the configuration is valid, 1 when it cannot be read, 2 when validation
+// reports problems (the arguments are printed all the same: conversion never depends on it).
+#include <dravik/dravik.hpp>
+
+#include <iostream>
+#include <iterator>
+#include <string>
+
+int main() {
+  const std::string json{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+
+  dravik::FlagConfig config;
+  if (dravik::ErrorPtr err = dravik::ReadConfig(json, config)) {
+    std::cerr << "cannot read the configuration: " << err->Message() << '\n';
+    return 1;
+  }
+
+  int status = 0;
+  if (const auto problems = config.Validate()) {
+    status = 2;
+    // One ErrMultipleJSONParsingFlags per failing group, each with its field-level records.
+    for (const dravik::ErrorPtr& group : problems->Errors) {
+      const auto* records = dravik::As<dravik::ErrMultipleJSONParsingFlags>(group);
+      if (records == nullptr) continue;
+      for (const dravik::ErrJSONParsingFlag& record : records->Errors) {
+        std::cout << "problem:\n"
+                  << "  id:    " << record.ID << '\n'
+                  << "  path:  " << record.JSONPath << '\n'
+                  << "  flag:  " << record.Flag << '\n'
+                  << "  error: " << (record.Err ? record.Err->Message() : std::string()) << '\n';
+      }
+    }
+  }
+
+  // Every flag's Raw is its part of yt-dlp's argv: the flag text, then its arguments unquoted.
+  std::cout << "yt-dlp arguments:\n";
+  for (const dravik::Flag& flag : config.ToFlags()) {
+    for (const std::string& arg : flag.Raw()) std::cout << arg << '\n';
+  }
+  return status;
+}
