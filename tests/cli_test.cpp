@@ -1,1 +1,395 @@
+// The built dravik executable, end to end: for each case the arguments, standard input, exact
+// standard output, exact standard error and exit status.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/completion_scripts.hpp"
+
+extern char** environ;
+
+namespace {
+
+// Where the child's standard input comes from and where its standard output goes.
+enum class In { kPipe, kDirectory };
+enum class Out { kPipe, kFull, kClosed };
+
+struct Result {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// Moves data between the pipes until the child has closed both of its output ends.
+void Pump(int in_fd, std::string_view input, int out_fd, int err_fd, Result& result) {
+  if (input.empty()) CloseFd(in_fd);
+  char buffer[4096];
+  while (out_fd >= 0 || err_fd >= 0) {
+    pollfd fds[3] = {{in_fd, POLLOUT, 0}, {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    if (poll(fds, 3, 10000) <= 0) {
+      ADD_FAILURE() << "the child did not finish in time";
+      break;
+    }
+    if (fds[0].revents != 0) {
+      const ssize_t n = write(in_fd, input.data(), input.size());
+      if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
+      if (n < 0 || input.empty()) CloseFd(in_fd);  // EPIPE when the child does not read
+    }
+    int* readers[2] = {&out_fd, &err_fd};
+    std::string* sinks[2] = {&result.out, &result.err};
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i + 1].revents == 0) continue;
+      const ssize_t n = read(*readers[i], buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        CloseFd(*readers[i]);
+      }
+    }
+  }
+  CloseFd(in_fd);
+}
+
+Result RunDravik(const std::vector<std::string>& args, std::string_view input, In in, Out out) {
+  Result result;
+  int in_pipe[2];
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe2 failed";
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (in == In::kPipe) {
+    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY, 0);
+  }
+  switch (out) {
+    case Out::kPipe:
+      posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+      break;
+    case Out::kFull:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+      break;
+    case Out::kClosed:
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+      break;
+  }
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+
+  // The test ignores SIGPIPE for its own writes; the child gets the usual default back.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::string program = DRAVIK_BINARY;
+  std::vector<char*> argv = {program.data()};
+  std::vector<std::string> copies(args);
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (spawned != 0) {
+    ADD_FAILURE() << "posix_spawn failed: " << spawned;
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return result;
+  }
+  Pump(in_pipe[1], input, out_pipe[0], err_pipe[0], result);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+constexpr std::string_view kRootHelp = R"(A simple CLI wrapper for dravik.
+
+Usage:
+  dravik [command]
+
+Available Commands:
+  completion    Generate the autocompletion script for the specified shell
+  flags-to-json Converts yt-dlp flags to a JSON config.
+  help          Help about any command
+  json-to-flags Converts a JSON config to yt-dlp flags.
+
+Flags:
+  -h, --help   help for dravik
+
+Use "dravik [command] --help" for more information about a command.
+)";
+
+constexpr std::string_view kUnknownTopic = R"(Unknown help topic [`foo` `bar`]
+Usage:
+  dravik [command]
+
+Available Commands:
+  completion    Generate the autocompletion script for the specified shell
+  flags-to-json Converts yt-dlp flags to a JSON config.
+  help          Help about any command
+  json-to-flags Converts a JSON config to yt-dlp flags.
+
+Use "dravik [command] --help" for more information about a command.
+)";
+
+constexpr std::string_view kJsonToFlagsHelp =
+    R"(Converts a JSON config to yt-dlp flags. Note that this does not validate the flags. Reads from stdin.
+
+Usage:
+  dravik json-to-flags [flags]
+
+Flags:
+  -h, --help   help for json-to-flags
+)";
+
+constexpr std::string_view kFlagsToJsonHelp =
+    R"(Converts yt-dlp flags to a JSON config. Note that this does not validate the flags.
+
+Usage:
+  dravik flags-to-json [flags...] [flags]
+
+Flags:
+  -h, --help   help for flags-to-json
+)";
+
+constexpr std::string_view kCompletionHelp = R"(Generate the autocompletion script for dravik for the specified shell.
+See each sub-command's help for details on how to use the generated script.
+
+Usage:
+  dravik completion [command]
+
+Available Commands:
+  bash        Generate the autocompletion script for bash
+  fish        Generate the autocompletion script for fish
+  powershell  Generate the autocompletion script for powershell
+  zsh         Generate the autocompletion script for zsh
+
+Flags:
+  -h, --help   help for completion
+
+Use "dravik completion [command] --help" for more information about a command.
+)";
+
+constexpr std::string_view kNoUpdate = "&{update_self --no-update false []}\n";
+constexpr std::string_view kUnmarshal = "Error: failed to unmarshal JSON: ";
+constexpr std::string_view kNoSpace = "Error: write standard output: No space left on device\n";
+
+// Input that would fail to read as a configuration: any case that reads it shows up as an error.
+constexpr std::string_view kBadJson = "{";
+
+struct Case {
+  std::string_view name = {};
+  std::vector<std::string> args = {};
+  std::string_view input = {};
+  std::string_view out = {};
+  std::string_view err = {};
+  int status = 0;
+  bool err_is_prefix = false;  // the reader's own wording follows
+  In in = In::kPipe;
+  Out to = Out::kPipe;
+};
+
+const Case kCases[] = {
+    // Help, from every road that leads to it; none reads standard input.
+    {.name = "NoArguments", .args = {}, .input = kBadJson, .out = kRootHelp},
+    {.name = "ShortHelp", .args = {"-h"}, .input = kBadJson, .out = kRootHelp},
+    {.name = "LongHelp", .args = {"--help"}, .input = kBadJson, .out = kRootHelp},
+    {.name = "HelpFlagHidesSubcommand", .args = {"-h", "json-to-flags"}, .input = kBadJson, .out = kRootHelp},
+    {.name = "HelpCommand", .args = {"help"}, .out = kRootHelp},
+    {.name = "SubcommandHelp", .args = {"json-to-flags", "-h"}, .input = kBadJson, .out = kJsonToFlagsHelp},
+    {.name = "HelpCommandForSubcommand", .args = {"help", "json-to-flags"}, .out = kJsonToFlagsHelp},
+    {.name = "FlagsToJsonHelp", .args = {"flags-to-json", "-h"}, .out = kFlagsToJsonHelp},
+    {.name = "Completion", .args = {"completion"}, .out = kCompletionHelp},
+    {.name = "CompletionUnknownShell", .args = {"completion", "foo"}, .out = kCompletionHelp},
+    {.name = "UnknownHelpTopic", .args = {"help", "foo", "bar"}, .err = kUnknownTopic},
+
+    // The error table: one line on standard error, status 1, standard input untouched.
+    {.name = "LongFlagBeforeSubcommand",
+     .args = {"--help", "json-to-flags", "x"},
+     .err = "Error: unknown command \"x\" for \"dravik\"\n",
+     .status = 1},
+    {.name = "SurplusArgument",
+     .args = {"json-to-flags", "extra"},
+     .input = kBadJson,
+     .err = "Error: unknown command \"extra\" for \"dravik json-to-flags\"\n",
+     .status = 1},
+    {.name = "UnknownLongFlag",
+     .args = {"flags-to-json", "--format", "best"},
+     .err = "Error: unknown flag: --format\n",
+     .status = 1},
+    {.name = "UnknownLongFlagWithValue",
+     .args = {"json-to-flags", "--format=best"},
+     .err = "Error: unknown flag: --format\n",
+     .status = 1},
+    {.name = "FlagsToJsonAfterTerminator",
+     .args = {"flags-to-json", "--", "--format", "best"},
+     .err = "Error: flags-to-json is not supported by the underlying dravik library\n",
+     .status = 1},
+    {.name = "FlagsToJsonWithArgument",
+     .args = {"flags-to-json", "anything"},
+     .err = "Error: flags-to-json is not supported by the underlying dravik library\n",
+     .status = 1},
+    {.name = "FlagsToJsonAlone",
+     .args = {"flags-to-json"},
+     .err = "Error: requires at least 1 arg(s), only received 0\n",
+     .status = 1},
+    {.name = "NamesAreCaseSensitive",
+     .args = {"JSON-TO-FLAGS"},
+     .err = "Error: unknown command \"JSON-TO-FLAGS\" for \"dravik\"\n\nDid you mean this?\n\tjson-to-flags\n\n",
+     .status = 1},
+    {.name = "Suggestion",
+     .args = {"jsn-to-flags"},
+     .err = "Error: unknown command \"jsn-to-flags\" for \"dravik\"\n\nDid you mean this?\n\tjson-to-flags\n\n",
+     .status = 1},
+    {.name = "HelpIsNeverSuggested",
+     .args = {"hlep"},
+     .err = "Error: unknown command \"hlep\" for \"dravik\"\n",
+     .status = 1},
+    {.name = "UnknownShorthand", .args = {"-x"}, .err = "Error: unknown shorthand flag: 'x' in -x\n", .status = 1},
+    {.name = "ShorthandGroup", .args = {"-hx"}, .err = "Error: unknown shorthand flag: 'x' in -x\n", .status = 1},
+    {.name = "ShorthandEmptyValue", .args = {"-h="}, .err = "Error: unknown shorthand flag: '=' in -=\n", .status = 1},
+    {.name = "TripleDash", .args = {"---x"}, .err = "Error: bad flag syntax: ---x\n", .status = 1},
+    {.name = "DashDashEquals", .args = {"--=x"}, .err = "Error: bad flag syntax: --=x\n", .status = 1},
+    {.name = "InvalidBoolean",
+     .args = {"json-to-flags", "--help=maybe"},
+     .err = "Error: invalid argument \"maybe\" for \"-h, --help\" flag: ",
+     .status = 1,
+     .err_is_prefix = true},
+    {.name = "ShellSurplusArgument",
+     .args = {"completion", "bash", "extra"},
+     .err = "Error: unknown command \"extra\" for \"dravik completion bash\"\n",
+     .status = 1},
+    {.name = "RequestWithoutArguments",
+     .args = {"__complete"},
+     .err = "Error: requires at least 1 arg(s), only received 0\n",
+     .status = 1},
+
+    // The completion request.
+    {.name = "RequestAtRoot",
+     .args = {"__completeNoDesc", "c"},
+     .out = "completion\n:4\n",
+     .err = "Completion ended with directive: no file completion\n"},
+    {.name = "RequestUnresolvable",
+     .args = {"__complete", "foo", ""},
+     .out = ":0\n",
+     .err = "[Debug] [Error] Unable to find a command for arguments: [foo]\nCompletion ended with directive: default\n"},
+
+    // The conversion road.
+    {.name = "Conversion", .args = {"json-to-flags"}, .input = R"({"general":{"no_update":true}})", .out = kNoUpdate},
+    {.name = "KeysIgnoreCase", .args = {"json-to-flags"}, .input = R"({"GENERAL":{"No_Update":true}})", .out = kNoUpdate},
+    {.name = "HelpFalseStillConverts",
+     .args = {"json-to-flags", "--help=false"},
+     .input = R"({"general":{"no_update":true}})",
+     .out = kNoUpdate},
+    {.name = "EmptyObject", .args = {"json-to-flags"}, .input = "{}"},
+    {.name = "Null", .args = {"json-to-flags"}, .input = "null"},
+    {.name = "EmptyInput", .args = {"json-to-flags"}, .err = kUnmarshal, .status = 1, .err_is_prefix = true},
+    {.name = "LateReadErrorPrintsNoFlag",
+     .args = {"json-to-flags"},
+     .input = R"({"general":{"no_update":true}} x)",
+     .err = kUnmarshal,
+     .status = 1,
+     .err_is_prefix = true},
+    {.name = "InputIsADirectory",
+     .args = {"json-to-flags"},
+     .err = "Error: read standard input: Is a directory\n",
+     .status = 1,
+     .in = In::kDirectory},
+
+    // Output that cannot be written is one error line and status 1, also for help.
+    {.name = "HelpToFullDevice", .args = {"--help"}, .err = kNoSpace, .status = 1, .to = Out::kFull},
+    {.name = "FlagsToFullDevice",
+     .args = {"json-to-flags"},
+     .input = R"({"general":{"no_update":true}})",
+     .err = kNoSpace,
+     .status = 1,
+     .to = Out::kFull},
+    {.name = "ScriptToFullDevice", .args = {"completion", "bash"}, .err = kNoSpace, .status = 1, .to = Out::kFull},
+    {.name = "StandardOutputClosed",
+     .args = {"help"},
+     .err = "Error: write standard output: Bad file descriptor\n",
+     .status = 1,
+     .to = Out::kClosed},
+};
+
+class Cli : public testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+};
+
+TEST_P(Cli, Run) {
+  const Case& c = GetParam();
+  const Result r = RunDravik(c.args, c.input, c.in, c.to);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out, c.out);
+  if (c.err_is_prefix) {
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  } else {
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dravik, Cli, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST(CliScripts, ShellSubcommandsWriteTheirScripts) {
+  signal(SIGPIPE, SIG_IGN);
+  for (std::string_view shell : dravik::cli::kCompletionShells) {
+    SCOPED_TRACE(shell);
+    const Result with = RunDravik({"completion", std::string(shell)}, "", In::kPipe, Out::kPipe);
+    EXPECT_EQ(with.status, 0);
+    EXPECT_EQ(with.out, dravik::cli::CompletionScript(shell, "dravik", true));
+    EXPECT_EQ(with.err, "");
+    const Result without =
+        RunDravik({"completion", std::string(shell), "--no-descriptions"}, "", In::kPipe, Out::kPipe);
+    EXPECT_EQ(without.out, dravik::cli::CompletionScript(shell, "dravik", false));
+  }
+}
+
+TEST(CliLargeOutput, EveryLineArrives) {
+  signal(SIGPIPE, SIG_IGN);
+  // Enough flags to need several chunks of output.
+  std::string input = R"({"general":{"no_update":true},"extractor":{"extractor_args":[)";
+  const int count = 20000;
+  for (int i = 0; i < count; ++i) input += (i > 0 ? ",\"" : "\"") + std::to_string(i) + '"';
+  input += "]}}";
+  const Result r = RunDravik({"json-to-flags"}, input, In::kPipe, Out::kPipe);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.starts_with(kNoUpdate));
+  EXPECT_TRUE(r.out.ends_with("&{extractor_args --extractor-args true [19999]}\n")) << r.out.substr(r.out.size() - 80);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), count + 1);
+}
+
+}  // namespace
