@@ -1,0 +1,166 @@
+# What `cmake --install` puts in place, the CMake and pkg-config packages of the library, and the
+# Debian package that CPack builds from the same install rules.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# The public headers use concepts; consumers of the installed library need C++20 as well.
+target_compile_features(dravik_lib INTERFACE cxx_std_20)
+set_target_properties(dravik_lib PROPERTIES EXPORT_NAME dravik)
+
+get_target_property(dravik_lib_type dravik_lib TYPE)
+get_target_property(dravik_lib_name dravik_lib OUTPUT_NAME)
+
+# ---- Program, library and headers ---------------------------------------------------------------
+
+install(TARGETS dravik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The library target already names `include` as its installed include directory.
+set(dravik_extra_includes)
+if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
+  set(dravik_extra_includes INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endif()
+install(TARGETS dravik_lib EXPORT dravikTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  ${dravik_extra_includes})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/dravik
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILES_MATCHING PATTERN "*.hpp" PATTERN "*.def")
+
+# ---- CMake package: find_package(dravik) --------------------------------------------------------
+
+set(DRAVIK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dravik)
+
+# A static libdravik leaves the link of utf8proc to its consumer: the exported target names the
+# imported target dravik_utf8proc, which the package config defines on the consumer's machine.
+if(dravik_lib_type STREQUAL "STATIC_LIBRARY")
+  set(DRAVIK_CONSUMER_LINKS_UTF8PROC ON)
+else()
+  set(DRAVIK_CONSUMER_LINKS_UTF8PROC OFF)
+endif()
+
+install(EXPORT dravikTargets
+  NAMESPACE dravik::
+  FILE dravikTargets.cmake
+  DESTINATION ${DRAVIK_INSTALL_CMAKEDIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/dravikConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/dravikConfig.cmake
+  INSTALL_DESTINATION ${DRAVIK_INSTALL_CMAKEDIR})
+# Before 1.0 a minor release may change the interface.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(dravik_compatibility SameMinorVersion)
+else()
+  set(dravik_compatibility SameMajorVersion)
+endif()
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/dravikConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY ${dravik_compatibility})
+install(FILES ${PROJECT_BINARY_DIR}/dravikConfig.cmake ${PROJECT_BINARY_DIR}/dravikConfigVersion.cmake
+  DESTINATION ${DRAVIK_INSTALL_CMAKEDIR})
+
+# ---- pkg-config package: dravik.pc --------------------------------------------------------------
+
+# Paths relative to the .pc file, so that a staged or relocated installation stays usable.
+set(DRAVIK_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+function(dravik_pc_path out dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+  else()
+    set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+if(IS_ABSOLUTE "${DRAVIK_INSTALL_PKGCONFIGDIR}")
+  set(DRAVIK_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH dravik_pc_up "/prefix/${DRAVIK_INSTALL_PKGCONFIGDIR}" "/prefix")
+  string(REGEX REPLACE "/$" "" dravik_pc_up "${dravik_pc_up}")
+  set(DRAVIK_PC_PREFIX "\${pcfiledir}/${dravik_pc_up}")
+endif()
+dravik_pc_path(DRAVIK_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+dravik_pc_path(DRAVIK_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+set(DRAVIK_PC_LIBNAME ${dravik_lib_name})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dravik.pc.in ${PROJECT_BINARY_DIR}/dravik.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/dravik.pc DESTINATION ${DRAVIK_INSTALL_PKGCONFIGDIR})
+
+# ---- Manual, completion scripts, schema ---------------------------------------------------------
+
+install(FILES ${PROJECT_SOURCE_DIR}/docs/dravik.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The scripts are what the built program writes for `dravik completion <shell>`, so they always
+# match the installed command tree.
+set(DRAVIK_COMPLETION_DIR ${PROJECT_BINARY_DIR}/completions)
+set(dravik_completion_files)
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(STATUS "Cross-compiling without an emulator: completion scripts are not installed")
+else()
+  foreach(entry "bash;dravik;bash-completion/completions"
+                "zsh;_dravik;zsh/site-functions"
+                "fish;dravik.fish;fish/vendor_completions.d")
+    list(GET entry 0 shell)
+    list(GET entry 1 file)
+    list(GET entry 2 dir)
+    add_custom_command(
+      OUTPUT ${DRAVIK_COMPLETION_DIR}/${file}
+      COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:dravik>" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+              -DSHELL_NAME=${shell} -DOUTPUT=${DRAVIK_COMPLETION_DIR}/${file}
+              -P ${CMAKE_CURRENT_LIST_DIR}/WriteCompletion.cmake
+      DEPENDS dravik ${CMAKE_CURRENT_LIST_DIR}/WriteCompletion.cmake
+      COMMENT "Writing the ${shell} completion script"
+      VERBATIM)
+    list(APPEND dravik_completion_files ${DRAVIK_COMPLETION_DIR}/${file})
+    install(FILES ${DRAVIK_COMPLETION_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/${dir})
+  endforeach()
+  add_custom_target(dravik_completions ALL DEPENDS ${dravik_completion_files})
+endif()
+
+install(FILES ${DRAVIK_SCHEMA_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik)
+
+# ---- Debian package: cpack -G DEB ---------------------------------------------------------------
+
+set(DRAVIK_PACKAGE_MAINTAINER "The dravik developers <dravik@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+# The program links libstdc++ and utf8proc statically unless told otherwise; only what it loads at
+# run time becomes a dependency. dpkg-shlibdeps (Debian package dpkg-dev) finds those libraries and
+# the versions they must have; without it the list is made here, without versions.
+find_program(DRAVIK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+mark_as_advanced(DRAVIK_DPKG_SHLIBDEPS)
+set(dravik_deb_depends "libc6")
+if(NOT DRAVIK_STATIC_RUNTIME)
+  list(APPEND dravik_deb_depends "libstdc++6" "libgcc-s1")
+endif()
+if(UTF8PROC_LIBRARY MATCHES "\\.so(\\.|$)" OR dravik_lib_type STREQUAL "SHARED_LIBRARY")
+  list(APPEND dravik_deb_depends "libutf8proc2")
+endif()
+list(JOIN dravik_deb_depends ", " dravik_deb_depends)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dravik)
+set(CPACK_PACKAGE_VENDOR "The dravik developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "${DRAVIK_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DRAVIK_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(DRAVIK_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${dravik_deb_depends}")
+endif()
+# Programs that use the C++ library link utf8proc themselves.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libutf8proc-dev")
+# CPack puts the summary above this text.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dlp options (sixteen option groups of typed,
+optional members) and prints the yt-dlp command-line flags it stands for, one per line.
+It never runs yt-dlp and opens no network connection.
+.
+The package also holds the C++20 library with its headers, CMake and pkg-config files,
+the manual page, completion scripts for bash, zsh and fish, and a JSON Schema of the
+configuration for editors.")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
+include(CPack)

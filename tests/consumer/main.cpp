@@ -1,0 +1,18 @@
+// Reads a configuration on standard input and prints the text form of each of its flags, as
+// `dravik json-to-flags` does.
+#include <dravik/dravik.hpp>
+
+#include <iostream>
+#include <iterator>
+#include <string>
+
+int main() {
+  const std::string json{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  dravik::FlagConfig config;
+  if (dravik::ErrorPtr err = dravik::ReadConfig(json, config)) {
+    std::cerr << "cannot read the configuration: " << err->Message() << '\n';
+    return 1;
+  }
+  for (const dravik::Flag& flag : config.ToFlags()) std::cout << flag.String() << '\n';
+  return std::cout.flush() ? 0 : 1;
+}

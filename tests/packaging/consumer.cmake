@@ -1,0 +1,60 @@
+# Builds tests/consumer against the staged installation, by find_package (MODE cmake) or by a plain
+# compiler command with the flags from pkg-config (MODE pkgconfig), and runs it on INPUT.
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+
+file(REMOVE_RECURSE ${BINARY_DIR})
+file(MAKE_DIRECTORY ${BINARY_DIR})
+separate_arguments(extra_flags UNIX_COMMAND "${CXX_FLAGS}")
+
+if(MODE STREQUAL "cmake")
+  set(type_args)
+  if(BUILD_TYPE)
+    set(type_args -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+  endif()
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR}
+      -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${STAGE} -DDRAVIK_WANTED_VERSION=${VERSION}
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+      "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}" ${type_args})
+  # The package must come from the staging area, not from anything installed on this machine.
+  file(STRINGS ${BINARY_DIR}/CMakeCache.txt found REGEX "^dravik_DIR:")
+  if(NOT found STREQUAL "dravik_DIR:PATH=${STAGE}/${LIBDIR}/cmake/dravik")
+    message(FATAL_ERROR "find_package(dravik) found ${found}, not the staged package in ${STAGE}")
+  endif()
+  run(${CMAKE_COMMAND} --build ${BINARY_DIR})
+  set(program ${BINARY_DIR}/dravik_consumer)
+elseif(MODE STREQUAL "pkgconfig")
+  require_tool(PKG_CONFIG pkgconf)
+  set(ENV{PKG_CONFIG_PATH} ${STAGE}/${LIBDIR}/pkgconfig)
+  execute_process(COMMAND ${PKG_CONFIG} --modversion dravik OUTPUT_VARIABLE version
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT version STREQUAL VERSION)
+    message(FATAL_ERROR "pkg-config --modversion dravik: '${version}' (${rc}), expected ${VERSION}\n${err}")
+  endif()
+  # libdravik is a static archive, so its own dependencies come with --static.
+  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs --static dravik OUTPUT_VARIABLE flags
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pkg-config --cflags --libs --static dravik failed:\n${err}")
+  endif()
+  if(NOT flags MATCHES "-ldravik" OR NOT flags MATCHES "-lutf8proc")
+    message(FATAL_ERROR "pkg-config gives '${flags}': no -ldravik or no -lutf8proc")
+  endif()
+  # The paths in dravik.pc are relative to the file; they must lead into the staging area.
+  foreach(var includedir libdir)
+    execute_process(COMMAND ${PKG_CONFIG} --variable=${var} dravik OUTPUT_VARIABLE dir
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(REAL_PATH "${dir}" real)
+    file(REAL_PATH "${STAGE}" stage_real)
+    string(FIND "${real}/" "${stage_real}/" at)
+    if(NOT at EQUAL 0 OR NOT IS_DIRECTORY "${real}")
+      message(FATAL_ERROR "dravik.pc: ${var} is '${dir}', not a directory in ${STAGE}")
+    endif()
+  endforeach()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(program ${BINARY_DIR}/dravik_consumer)
+  run(${CXX} -std=c++20 ${extra_flags} ${SOURCE_DIR}/main.cpp ${flags} -o ${program})
+else()
+  message(FATAL_ERROR "MODE must be cmake or pkgconfig, not '${MODE}'")
+endif()
+
+expect_output(${program} ${INPUT} ${EXPECTED})
