@@ -1,6 +1,7 @@
 #include "cli/completion_scripts.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "cli/command.hpp"
@@ -17,11 +18,10 @@ namespace {
 // acts on the directive line that ends the answer (see kDirective* in command.hpp).
 
 constexpr std::string_view kBashScript =
-    R"script(# bash completion for {{PROG}}                                  -*- shell-script -*-
-#
-# Written by "{{PROG}} completion bash". Load it into the current shell with
+    R"script(# Completion of {{PROG}} command lines for bash, from "{{PROG}} completion bash".
+# Load it into the current shell with
 #     source <({{PROG}} completion bash)
-# Works with and without the bash-completion package.
+# It works with and without the bash-completion package.
 
 # Without bash-completion: sets the caller's `words`, `cword` and `cur` to the words up to the
 # cursor. bash splits words at the characters of COMP_WORDBREAKS, so "--name=value" or "a:b"
@@ -205,7 +205,7 @@ fi
 )script";
 
 constexpr std::string_view kZshScript = R"script(#compdef {{PROG}}
-# zsh completion for {{PROG}}, written by "{{PROG}} completion zsh".
+# Completion of {{PROG}} command lines for zsh, from "{{PROG}} completion zsh".
 # Save it as a file named _{{PROG}} in a directory of $fpath, or source it.
 
 _{{ID}}() {
@@ -296,7 +296,8 @@ else
 fi
 )script";
 
-constexpr std::string_view kFishScript = R"script(# fish completion for {{PROG}}, written by "{{PROG}} completion fish".
+constexpr std::string_view kFishScript =
+    R"script(# Completion of {{PROG}} command lines for fish, from "{{PROG}} completion fish".
 # Load it into the current shell with
 #     {{PROG}} completion fish | source
 
@@ -404,7 +405,7 @@ complete -c {{PROG}} -f -k -a '(__{{ID}}_complete)'
 )script";
 
 constexpr std::string_view kPowerShellScript =
-    R"script(# PowerShell completion for {{PROG}}, written by "{{PROG}} completion powershell".
+    R"script(# Completion of {{PROG}} command lines for PowerShell, from "{{PROG}} completion powershell".
 # Load it into the current session with
 #     {{PROG}} completion powershell | Out-String | Invoke-Expression
 
@@ -500,75 +501,72 @@ Register-ArgumentCompleter -Native -CommandName '{{PROG}}' -ScriptBlock {
 }
 )script";
 
-constexpr std::string_view kBashHelp = R"text(Generate the autocompletion script for the bash shell.
+constexpr std::string_view kBashHelp = R"text(Write a bash completion script for {{PROG}} to standard output.
 
-The script completes {{PROG}} commands and flags. It works best with the bash-completion
-package, which most systems install with bash or offer through their package manager, and it
-works without the package too.
+The script completes the commands and flags of {{PROG}} command lines. It uses the
+bash-completion package when that is loaded, and works without it as well.
 
-To load completions in the current shell:
+Current shell:
 
     source <({{PROG}} completion bash)
 
-To load completions for every new shell, write the script once to a completion directory.
-With the bash-completion package on Linux:
+Every new shell, with the bash-completion package (Linux):
 
     {{PROG}} completion bash > /etc/bash_completion.d/{{PROG}}
 
-or, for one user only:
+or for the current user alone:
 
     {{PROG}} completion bash > ~/.local/share/bash-completion/completions/{{PROG}}
 
-With bash-completion from Homebrew on macOS:
+Every new shell, with the bash-completion package of Homebrew (macOS):
 
-    {{PROG}} completion bash > $(brew --prefix)/etc/bash_completion.d/{{PROG}}
+    {{PROG}} completion bash > "$(brew --prefix)/etc/bash_completion.d/{{PROG}}"
 
-Without the package, add the "source" line above to ~/.bashrc instead.
+Every new shell, without the package: add the "source" line above to ~/.bashrc.
 
-The change takes effect in shells started afterwards.
+Shells that are already running keep what they had loaded.
 )text";
 
-constexpr std::string_view kZshHelp = R"text(Generate the autocompletion script for the zsh shell.
+constexpr std::string_view kZshHelp = R"text(Write a zsh completion script for {{PROG}} to standard output.
 
-The script needs the zsh completion system. If it is not enabled yet, enable it once by
-adding this line to ~/.zshrc:
+The script needs the zsh completion system. Where ~/.zshrc does not enable it yet, add this
+line to it once:
 
     autoload -U compinit; compinit
 
-To load completions in the current shell:
+Current shell:
 
     source <({{PROG}} completion zsh)
 
-To load completions for every new shell, write the script to a file named _{{PROG}} in one of
-the directories listed in $fpath, for example:
+Every new shell: save the script as a file named _{{PROG}} in one of the directories listed in
+$fpath, for example:
 
     {{PROG}} completion zsh > "${fpath[1]}/_{{PROG}}"
 
-The change takes effect in shells started afterwards.
+Shells that are already running keep what they had loaded.
 )text";
 
-constexpr std::string_view kFishHelp = R"text(Generate the autocompletion script for the fish shell.
+constexpr std::string_view kFishHelp = R"text(Write a fish completion script for {{PROG}} to standard output.
 
-To load completions in the current shell:
+Current shell:
 
     {{PROG}} completion fish | source
 
-To load completions for every new shell, write the script to the fish completions directory
-once:
+Every new shell: save the script in the user's fish completions directory:
 
     {{PROG}} completion fish > ~/.config/fish/completions/{{PROG}}.fish
 
-The change takes effect in shells started afterwards.
+Shells that are already running keep what they had loaded.
 )text";
 
-constexpr std::string_view kPowerShellHelp = R"text(Generate the autocompletion script for PowerShell.
+constexpr std::string_view kPowerShellHelp =
+    R"text(Write a PowerShell completion script for {{PROG}} to standard output.
 
-To load completions in the current session:
+Current session:
 
     {{PROG}} completion powershell | Out-String | Invoke-Expression
 
-To load completions for every new session, add the line above to your PowerShell profile,
-the script whose path $PROFILE holds.
+Every new session: add the line above to the PowerShell profile, the script named by $PROFILE.
 )text";
 
 struct ShellTexts {
