@@ -130,7 +130,8 @@ std::string Ordinal(std::size_t n) {
   return n < std::size(kWords) ? std::string(kWords[n]) : std::to_string(n + 1) + "th";
 }
 
-// The objects of a record list: every field a text, a missing or null field an empty one.
+// The elements of a record list: objects whose fields are texts (a missing or null field is an
+// empty one); a null element stands for no record and adds no flag.
 template <class R>
 Value RecordSchema(std::string_view flag) {
   Object properties;
@@ -143,7 +144,7 @@ Value RecordSchema(std::string_view flag) {
                                    "; missing or null gives an empty text."},
                {"type", Nullable("string")}});
   }
-  return Object{{"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", true}};
+  return Object{{"type", Nullable("object")}, {"properties", std::move(properties)}, {"additionalProperties", true}};
 }
 
 Value MemberSchema(const dravik::table::MemberInfo& info) {
