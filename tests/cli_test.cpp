@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/completion_scripts.hpp"
+#include "help_texts.hpp"
 
 extern char** environ;
 
@@ -132,73 +133,9 @@ Result RunDravik(const std::vector<std::string>& args, std::string_view input, I
   return result;
 }
 
-constexpr std::string_view kRootHelp = R"(A simple CLI wrapper for dravik.
+using namespace dravik::cli::testing_texts;
 
-Usage:
-  dravik [command]
-
-Available Commands:
-  completion    Generate the autocompletion script for the specified shell
-  flags-to-json Converts yt-dlp flags to a JSON config.
-  help          Help about any command
-  json-to-flags Converts a JSON config to yt-dlp flags.
-
-Flags:
-  -h, --help   help for dravik
-
-Use "dravik [command] --help" for more information about a command.
-)";
-
-constexpr std::string_view kUnknownTopic = R"(Unknown help topic [`foo` `bar`]
-Usage:
-  dravik [command]
-
-Available Commands:
-  completion    Generate the autocompletion script for the specified shell
-  flags-to-json Converts yt-dlp flags to a JSON config.
-  help          Help about any command
-  json-to-flags Converts a JSON config to yt-dlp flags.
-
-Use "dravik [command] --help" for more information about a command.
-)";
-
-constexpr std::string_view kJsonToFlagsHelp =
-    R"(Converts a JSON config to yt-dlp flags. Note that this does not validate the flags. Reads from stdin.
-
-Usage:
-  dravik json-to-flags [flags]
-
-Flags:
-  -h, --help   help for json-to-flags
-)";
-
-constexpr std::string_view kFlagsToJsonHelp =
-    R"(Converts yt-dlp flags to a JSON config. Note that this does not validate the flags.
-
-Usage:
-  dravik flags-to-json [flags...] [flags]
-
-Flags:
-  -h, --help   help for flags-to-json
-)";
-
-constexpr std::string_view kCompletionHelp = R"(Generate the autocompletion script for dravik for the specified shell.
-See each sub-command's help for details on how to use the generated script.
-
-Usage:
-  dravik completion [command]
-
-Available Commands:
-  bash        Generate the autocompletion script for bash
-  fish        Generate the autocompletion script for fish
-  powershell  Generate the autocompletion script for powershell
-  zsh         Generate the autocompletion script for zsh
-
-Flags:
-  -h, --help   help for completion
-
-Use "dravik completion [command] --help" for more information about a command.
-)";
+const std::string kUnknownTopic = "Unknown help topic [`foo` `bar`]\n" + std::string(kRootUsage);
 
 constexpr std::string_view kNoUpdate = "&{update_self --no-update false []}\n";
 constexpr std::string_view kUnmarshal = "Error: failed to unmarshal JSON: ";
