@@ -1,1 +1,147 @@
+// Micro-benchmarks of the pieces of json-to-flags: reading (text that selects nothing, and text
+// where every key selects a member), conversion to Flag records, and the text form written from
+// records and from the walk.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "dravik/config.hpp"
+#include "dravik/emit.hpp"
+#include "dravik/table.hpp"
+
+namespace {
+
+using namespace dravik;
+
+void Set(std::optional<bool>& v) { v = true; }
+void Set(std::optional<std::string>& v) { v = "some value"; }
+void Set(std::optional<std::int64_t>& v) { v = 42; }
+void Set(std::optional<double>& v) { v = 1.5; }
+void Set(std::vector<std::string>& v) { v = {"first element", "second element"}; }
+void Set(std::vector<FlagPrintToFile>& v) { v = {{"%(title)s", "titles.txt"}}; }
+void Set(std::vector<FlagReplaceInMetadata>& v) { v = {{"title", "_", " "}}; }
+
+// A configuration in which every member is set.
+const FlagConfig& EveryMember() {
+  static const FlagConfig config = [] {
+    FlagConfig c;
+    table::ForEachGroup(c, [](auto& group) {
+      for (const auto& member : table::Traits<decltype(group)>::kMembers) {
+        std::visit([&](auto field) { Set(group.*field); }, member.field);
+      }
+    });
+    return c;
+  }();
+  return config;
+}
+
+// About `bytes` of text whose bulk sits under a key that selects nothing.
+std::string SkipHeavy(std::size_t bytes) {
+  std::string text = R"({"general":{"no_update":true},"bulk":[)";
+  for (int i = 0; text.size() < bytes; ++i) {
+    if (i > 0) text += ",\n";
+    text += R"({"id": )" + std::to_string(i) +
+            R"(, "name": "item with a longer name \"quoted\"", "score": 123.456e-2, "ok": false, )"
+            R"("none": null, "tags": ["alpha", "beta"], "nested": {"depth": [[1, 2], {"k": "v"}]}})";
+  }
+  return text + "]}";
+}
+
+// About `bytes` of text in which every key selects a member: the every-member document, its
+// groups repeated (each read on top of the last).
+std::string MemberHeavy(std::size_t bytes) {
+  const std::string one = WriteJSON(EveryMember());
+  const std::string_view groups(one.data() + 1, one.size() - 2);  // without the outer braces
+  std::string text = "{";
+  while (text.size() < bytes) {
+    if (text.size() > 1) text += ',';
+    text += groups;
+  }
+  return text + "}";
+}
+
+void Read(benchmark::State& state, const std::string& text) {
+  FlagConfig config;
+  for (auto _ : state) {
+    ErrorPtr err = ReadConfig(text, config);
+    benchmark::DoNotOptimize(err);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReadSkipHeavy(benchmark::State& state) { Read(state, SkipHeavy(std::size_t{1} << 20)); }
+BENCHMARK(BM_ReadSkipHeavy);
+
+void BM_ReadMemberHeavy(benchmark::State& state) { Read(state, MemberHeavy(std::size_t{1} << 20)); }
+BENCHMARK(BM_ReadMemberHeavy);
+
+// A long string list read lazily and written line by line, as the front end does it.
+void BM_ReadAndWriteLazyList(benchmark::State& state) {
+  std::string text = R"({"general":{"config_locations":[)";
+  for (int i = 0; text.size() < (std::size_t{1} << 20); ++i) {
+    text += (i > 0 ? ",\"" : "\"") + std::string("/home/user/.config/yt-dlp/conf.d/") + std::to_string(i) + ".conf\"";
+  }
+  text += "]}}";
+  FlagConfig config;
+  emit::LazyLists lists;
+  std::string out;
+  for (auto _ : state) {
+    if (emit::ReadConfigLazy(text, config, lists)) state.SkipWithError("reading failed");
+    out.clear();
+    emit::EachFlag(config, &lists, [&](const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
+      emit::AppendText(out, info, repeatable, args);
+      out += '\n';
+    });
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadAndWriteLazyList);
+
+void BM_ToFlagsEveryMember(benchmark::State& state) {
+  const FlagConfig& config = EveryMember();
+  for (auto _ : state) {
+    Flags flags = config.ToFlags();
+    benchmark::DoNotOptimize(flags);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * config.ToFlags().size()));
+}
+BENCHMARK(BM_ToFlagsEveryMember);
+
+// The text form of Flag records, conversion excluded.
+void BM_WriteTextFromRecords(benchmark::State& state) {
+  const Flags flags = EveryMember().ToFlags();
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    for (const Flag& flag : flags) {
+      AppendText(out, flag);
+      out += '\n';
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK(BM_WriteTextFromRecords);
+
+// The text form written straight from the walk, conversion included.
+void BM_WriteTextFromWalk(benchmark::State& state) {
+  const FlagConfig& config = EveryMember();
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    emit::EachFlag(config, nullptr, [&](const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
+      emit::AppendText(out, info, repeatable, args);
+      out += '\n';
+    });
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK(BM_WriteTextFromWalk);
+
+}  // namespace

@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
 # Measures dravik against its references, whole processes, and prints one table:
 #   workload | dravik | reference | ratio | target | peak memory of dravik (and input size)
-# usage: bench/run.sh [--runs N]     (needs hyperfine, jq, libsimdjson-dev, /usr/bin/time)
+# usage: bench/run.sh [--runs N] [--build DIR]
+#   (needs hyperfine, jq, libsimdjson-dev, /usr/bin/time; DIR defaults to the release preset's)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=10
-[ "${1:-}" = "--runs" ] && runs=$2
+build=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    *) echo "usage: bench/run.sh [--runs N] [--build DIR]" >&2; exit 2 ;;
+  esac
+done
 
-cmake --workflow --preset release >/dev/null
-bin=build/release/dravik
+if [ -z "$build" ]; then
+  cmake --workflow --preset release >/dev/null
+  bin=build/release/dravik
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target dravik >/dev/null
+  bin=$build/dravik
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cc -O2 -static -o "$work/noop" bench/noop.c
+cc -O2 -o "$work/spawn_time" bench/spawn_time.c
 c++ -O3 -std=c++20 -o "$work/simdjson_ref" bench/simdjson_ref.cpp -lsimdjson
 python3 bench/gen_workloads.py "$work/1"
 python3 bench/gen_workloads.py "$work/2" --scale 2
@@ -26,26 +41,29 @@ done
 jq_w3='.general.config_locations[] | "&{config_locations --config-locations true [\(.)]}"'
 jq -r "$jq_w3" < "$work/1/w3.json" | cmp -s - "$work/w3.dravik" || { echo "jq disagrees on w3" >&2; exit 1; }
 
-# median NAME CMD...: the median wall time in seconds of CMD over $runs runs.
+# median NAME CMD: the median wall time in seconds of the shell command CMD with $INPUT on its
+# standard input, over $runs runs. The command runs through the shell (this hyperfine has no --input),
+# whose own start-up hyperfine measures and subtracts.
 median() {
   local json="$work/$1.json"
-  shift
-  hyperfine --style none --warmup 2 --runs "$runs" --export-json "$json" --input "$INPUT" --output null "$@" >/dev/null
+  hyperfine --style none --warmup 2 --runs "$runs" --export-json "$json" --output null "$2 < '$INPUT'" >/dev/null
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
 }
 peak_kib() {
   /usr/bin/time -v "$@" < "$INPUT" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'
 }
 ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
-ms() { python3 -c "import sys; print('%.1f ms' % (float(sys.argv[1]) * 1000))" "$1"; }
+ms() { python3 -c "import sys; print('%.2f ms' % (float(sys.argv[1]) * 1000))" "$1"; }
 mib() { python3 -c "import sys; print('%.1f MiB' % (int(sys.argv[1]) / 1024))" "$1"; }
 
 printf '| workload | dravik | reference | ratio | target | peak memory (input) |\n'
 printf '|---|---|---|---|---|---|\n'
 
+# A run of W1 lasts about a millisecond, too short to time through a shell: spawn_time starts the
+# programs itself, many times.
 INPUT="$work/1/w1.json"
-d=$(median w1_dravik "$bin json-to-flags")
-r=$(median w1_noop "$work/noop")
+d=$("$work/spawn_time" $((runs * 50)) "$INPUT" "$bin" json-to-flags)
+r=$("$work/spawn_time" $((runs * 50)) "$INPUT" "$work/noop")
 printf '| W1 typical, %s B | %s | %s (static no-op) | %s | <= 1.50 | %s |\n' \
   "$(stat -c %s "$INPUT")" "$(ms "$d")" "$(ms "$r")" "$(ratio "$d" "$r")" "$(mib "$(peak_kib "$bin" json-to-flags)")"
 

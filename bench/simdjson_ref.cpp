@@ -2,6 +2,7 @@
 // and prints the flag lines that dravik prints for the benchmark documents. It knows only the few
 // options those documents set.
 #include <simdjson.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -39,8 +40,17 @@ void Head(std::string& out, const Option& o, bool multiple) {
 }  // namespace
 
 int main() {
+  // Standard input in one padded buffer: read straight into it when its size is known (a regular
+  // file, as dravik sizes its buffer), otherwise collected first and copied once.
   simdjson::padded_string input;
-  {
+  struct stat info {};
+  if (fstat(0, &info) == 0 && S_ISREG(info.st_mode)) {
+    input = simdjson::padded_string(static_cast<size_t>(info.st_size));
+    size_t used = 0;
+    ssize_t n = 0;
+    while (used < input.size() && (n = read(0, input.data() + used, input.size() - used)) > 0) used += static_cast<size_t>(n);
+    if (used != input.size()) input = simdjson::padded_string(input.data(), used);
+  } else {
     std::string raw;
     char buf[1 << 16];
     ssize_t n;
@@ -80,13 +90,18 @@ int main() {
         out += "]}\n";
         break;
       }
-      case Kind::StringList:
-        for (simdjson::dom::element e : v.get_array().value_unsafe()) {
+      case Kind::StringList: {
+        // The array is kept in a variable: iterating the temporary result directly would leave
+        // the loop with a dangling reference.
+        simdjson::dom::array list;
+        if (v.get_array().get(list)) break;
+        for (simdjson::dom::element e : list) {
           Head(out, o, true);
           out += e.get_string().value_unsafe();
           out += "]}\n";
         }
         break;
+      }
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);

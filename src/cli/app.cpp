@@ -1,36 +1,68 @@
 #include "cli/app.hpp"
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dravik/config.hpp"
-#include "dravik/flag.hpp"
+#include "dravik/emit.hpp"
+#include "dravik/table.hpp"
 
 namespace dravik::cli {
 
 namespace {
 
-// Rough size of one flag line, to size the output buffer once.
-constexpr std::size_t kLineEstimate = 48;
+// Flag lines are gathered in a buffer of about this size and handed on, whole lines at a time,
+// whenever it fills, so the output is never held whole.
+constexpr std::size_t kOutputBuffer = std::size_t{256} << 10;
+
+// Writes flag lines through one buffer. The first failed write is kept and ends the writing.
+class LineWriter {
+ public:
+  // The buffer grows as lines come, so a short run never touches the whole of it.
+  explicit LineWriter(Output& out) : out_(out) {}
+
+  void Add(const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
+    if (error_) return;
+    emit::AppendText(buffer_, info, repeatable, args);
+    buffer_ += '\n';
+    if (buffer_.size() >= kOutputBuffer) Hand();
+  }
+
+  ErrorPtr Finish() {
+    if (!error_ && !buffer_.empty()) Hand();
+    return error_;
+  }
+
+ private:
+  void Hand() {
+    error_ = out_.Write(buffer_);
+    buffer_.clear();
+  }
+
+  Output& out_;
+  std::string buffer_;
+  ErrorPtr error_;
+};
 
 ErrorPtr JsonToFlags(Input& in, Output& out) {
-  std::string text;
-  if (auto err = in.ReadAll(text)) return err;
+  std::string storage;
+  std::string_view text;
+  if (auto err = in.ReadView(storage, text)) return err;
+  // String lists stay in the input until they are written, so a list of millions of texts is never
+  // held as strings. Reading checks everything first: a failure prints no flag at all.
   auto config = std::make_unique<FlagConfig>();
-  if (auto err = ReadConfig(text, *config)) {
+  auto lists = std::make_unique<emit::LazyLists>();
+  if (auto err = emit::ReadConfigLazy(text, *config, *lists)) {
     return std::make_shared<ErrWrapped>("failed to unmarshal JSON: " + err->Message(), err);
   }
-  const Flags flags = config->ToFlags();
-  if (flags.empty()) return nullptr;
-  // Every line goes into one buffer, so a failure above leaves the output untouched.
-  std::string lines;
-  lines.reserve(flags.size() * kLineEstimate);
-  for (const Flag& flag : flags) {
-    AppendText(lines, flag);
-    lines += '\n';
-  }
-  return out.Write(lines);
+  LineWriter lines(out);
+  emit::EachFlag(*config, lists.get(), [&](const table::MemberInfo& info, bool repeatable,
+                                           std::span<const emit::ArgView> args) { lines.Add(info, repeatable, args); });
+  return lines.Finish();
 }
 
 }  // namespace

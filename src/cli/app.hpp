@@ -17,6 +17,13 @@ class Input {
   virtual ~Input() = default;
   // Reads everything up to the end of the input into `text`, or fails with the system's description.
   virtual ErrorPtr ReadAll(std::string& text) = 0;
+  // Reads everything up to the end of the input and sets `text` to it. An input may keep the text
+  // in a buffer of its own, valid while the input lives; by default it goes into `storage`.
+  virtual ErrorPtr ReadView(std::string& storage, std::string_view& text) {
+    ErrorPtr err = ReadAll(storage);
+    text = storage;
+    return err;
+  }
 };
 
 // The dravik root with flags-to-json and json-to-flags; json-to-flags reads from `in`.

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,8 @@ namespace {
 
 using dravik::ErrorPtr;
 
+constexpr std::size_t kInputChunk = std::size_t{1} << 20;
+// Output is gathered up to this size; larger writes go straight through.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
 std::string Describe(std::string_view what, std::string_view stream, int error_number) {
@@ -27,39 +31,59 @@ std::string Describe(std::string_view what, std::string_view stream, int error_n
   return out;
 }
 
-// Reads a descriptor to its end in one buffer, sized from the file when it is a regular one.
+// Reads a descriptor to its end in one buffer of its own, sized from the file when it is a regular
+// one. The buffer is never filled with zeros first, and it grows with realloc, which for blocks of
+// this size moves pages instead of copying bytes, so a pipe's text is never held twice.
 class FdInput final : public dravik::cli::Input {
  public:
   FdInput(int fd, std::string_view name) : fd_(fd), name_(name) {}
+  ~FdInput() override { std::free(data_); }
+  FdInput(const FdInput&) = delete;
+  FdInput& operator=(const FdInput&) = delete;
 
   ErrorPtr ReadAll(std::string& text) override {
-    std::size_t capacity = kChunk;
+    std::string_view view;
+    ErrorPtr err = ReadView(text, view);
+    text.assign(view);
+    return err;
+  }
+
+  ErrorPtr ReadView(std::string&, std::string_view& text) override {
+    std::size_t capacity = kInputChunk;
     struct stat info {};
     if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
       // One byte more than the size, so the end is seen without growing the buffer.
       capacity = static_cast<std::size_t>(info.st_size) + 1;
     }
-    text.resize(capacity);
+    if (!Grow(capacity)) return dravik::MakeError(Describe("read", name_, ENOMEM));
     std::size_t used = 0;
     for (;;) {
-      if (used == text.size()) text.resize(text.size() * 2);
-      const ssize_t n = read(fd_, text.data() + used, text.size() - used);
+      if (used == capacity_ && !Grow(capacity_ * 2)) return dravik::MakeError(Describe("read", name_, ENOMEM));
+      const ssize_t n = read(fd_, data_ + used, capacity_ - used);
       if (n < 0) {
         if (errno == EINTR) continue;
-        const int saved = errno;
-        text.clear();
-        return dravik::MakeError(Describe("read", name_, saved));
+        return dravik::MakeError(Describe("read", name_, errno));
       }
       if (n == 0) break;
       used += static_cast<std::size_t>(n);
     }
-    text.resize(used);
+    text = std::string_view(data_, used);
     return nullptr;
   }
 
  private:
+  bool Grow(std::size_t capacity) {
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) return false;
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+    return true;
+  }
+
   int fd_;
   std::string_view name_;
+  char* data_ = nullptr;
+  std::size_t capacity_ = 0;
 };
 
 // Buffers output and writes it in large chunks. The first failed write is kept, so that nothing is
@@ -115,5 +139,13 @@ int main(int argc, char** argv) {
   FdInput in(STDIN_FILENO, "standard input");
   FdOutput out(STDOUT_FILENO, "standard output");
   FdOutput err(STDERR_FILENO, "standard error");
-  return dravik::cli::RunDravik(args, in, out, err);
+  try {
+    return dravik::cli::RunDravik(args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out (a document too large for the machine, or a limit): one error line, written
+    // directly since the buffered sinks may be what could not grow.
+    constexpr std::string_view kMessage = "Error: out of memory\n";
+    (void)!write(STDERR_FILENO, kMessage.data(), kMessage.size());
+    return 1;
+  }
 }

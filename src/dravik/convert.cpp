@@ -1,19 +1,20 @@
 // Conversion and validation of the option groups and of the whole configuration.
 //
-// One generic implementation walks a group's member table; the sixteen groups' ToFlags and
-// Validate are generated from the table below and do nothing but call it.
+// Conversion itself is the walk of emit.hpp; here it only builds Flag records. The sixteen groups'
+// ToFlags and Validate are generated from the member table and do nothing but call the generic code.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "dravik/config.hpp"
+#include "dravik/emit.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/flag.hpp"
 #include "dravik/quote.hpp"
@@ -23,57 +24,30 @@ namespace dravik {
 
 namespace {
 
-Flag MakeFlag(const table::MemberInfo& info, bool repeatable, std::vector<Arg> args) {
-  return Flag{std::string(info.id), std::string(info.flag), repeatable, std::move(args)};
-}
-
-// What one member emits, chosen by its storage type. Kinds that share a storage type convert
-// alike: the enumerated kinds are texts here, and only validation looks at their values.
-
-void Emit(const table::MemberInfo& info, const std::optional<bool>& value, Flags& out) {
-  // A switch: present only when set and true.
-  if (value.value_or(false)) out.Add(MakeFlag(info, false, {}));
-}
-
-void Emit(const table::MemberInfo& info, const std::optional<std::string>& value, Flags& out) {
-  // The empty text is a value like any other and still gives its flag.
-  if (value) out.Add(MakeFlag(info, false, {Arg(*value)}));
-}
-
-void Emit(const table::MemberInfo& info, const std::optional<std::int64_t>& value, Flags& out) {
-  if (value) out.Add(MakeFlag(info, false, {Arg(*value)}));
-}
-
-void Emit(const table::MemberInfo& info, const std::optional<double>& value, Flags& out) {
-  // Stays a double even when whole, so that 10 prints as a number, not as an integer.
-  if (value) out.Add(MakeFlag(info, false, {Arg(*value)}));
-}
-
-void Emit(const table::MemberInfo& info, const std::vector<std::string>& list, Flags& out) {
-  for (const std::string& element : list) out.Add(MakeFlag(info, true, {Arg(element)}));
-}
-
-// The record lists (print_to_file, replace_in_metadata): one repeatable flag per record, whose
-// arguments are the record's fields in field order, empty ones included. The reader drops a null
-// element of such a list instead of storing a record for it, so every element here is a record.
-template <class R>
-  requires requires { table::RecordTraits<R>::kFields; }
-void Emit(const table::MemberInfo& info, const std::vector<R>& records, Flags& out) {
-  constexpr auto& fields = table::RecordTraits<R>::kFields;
-  for (const R& record : records) {
-    std::vector<Arg> args;
-    args.reserve(fields.size());
-    for (const auto& field : fields) args.emplace_back(std::in_place_type<std::string>, record.*(field.field));
-    out.Add(MakeFlag(info, true, std::move(args)));
+// A fresh record for one flag of the walk.
+Flag MakeFlag(const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
+  Flag flag{std::string(info.id), std::string(info.flag), repeatable, {}};
+  flag.Args.reserve(args.size());
+  for (const emit::ArgView& arg : args) {
+    std::visit(
+        [&](auto value) {
+          using T = decltype(value);
+          // Texts become owned strings; the record must not point into the configuration.
+          using Stored = std::conditional_t<std::is_same_v<T, std::string_view>, std::string, T>;
+          flag.Args.emplace_back(std::in_place_type<Stored>, value);
+        },
+        arg);
   }
+  return flag;
 }
 
 template <class G>
 Flags GroupToFlags(const G& group) {
   Flags out;
-  for (const auto& member : table::GroupTraits<G>::kMembers) {
-    std::visit([&](auto field) { Emit(member.info, group.*field, out); }, member.field);
-  }
+  std::string scratch;
+  emit::EachGroupFlag(group, nullptr, scratch,
+                      [&](std::size_t, const table::MemberInfo& info, bool repeatable,
+                          std::span<const emit::ArgView> args) { out.Add(MakeFlag(info, repeatable, args)); });
   return out;
 }
 
@@ -165,15 +139,8 @@ std::optional<ErrMultipleJSONParsingFlags> ValidateGroup(const G& group) {
 
 Flags FlagConfig::ToFlags() const {
   Flags joined;
-  // IDs of the non-repeatable flags kept so far; the views point into records that `joined` keeps.
-  std::unordered_set<std::string_view> taken;
-  table::ForEachGroup(*this, [&](const auto& group) {
-    const Flags flags = group.ToFlags();
-    for (const Flags::Ref& ref : flags.refs()) {
-      // Repeatable flags are always kept and claim no ID.
-      if (!ref->AllowsMultiple && !taken.insert(ref->ID).second) continue;
-      joined.Add(ref);
-    }
+  emit::EachFlag(*this, nullptr, [&](const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
+    joined.Add(MakeFlag(info, repeatable, args));
   });
   return joined;
 }

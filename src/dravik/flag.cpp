@@ -1,6 +1,8 @@
 // Flag records, their argument vector and text form, and lookups over flag lists.
 #include "dravik/flag.hpp"
 
+#include "dravik/emit.hpp"
+
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -70,6 +72,26 @@ void AppendText(std::string& out, const Flag& flag) {
       out += "<nil>";
     } else {
       AppendArgText(out, arg);
+    }
+  }
+  out += "]}";
+}
+
+void emit::AppendText(std::string& out, const table::MemberInfo& info, bool repeatable,
+                      std::span<const ArgView> args) {
+  out += "&{";
+  out += info.id;
+  out += ' ';
+  out += info.flag;
+  out += repeatable ? " true [" : " false [";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) out += ' ';
+    if (const auto* text = std::get_if<std::string_view>(&args[i])) {
+      out += *text;
+    } else if (const auto* integer = std::get_if<std::int64_t>(&args[i])) {
+      AppendInteger(out, *integer);
+    } else if (const auto* number = std::get_if<double>(&args[i])) {
+      AppendNumber(out, *number);
     }
   }
   out += "]}";

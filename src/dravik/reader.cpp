@@ -8,6 +8,10 @@
 // or array). Values that land in the configuration are stored as soon as they are read; if anything
 // fails, the configuration is reset, so a caller never sees half of a document.
 //
+// The front end reads string lists lazily: their elements are checked as usual but not stored, and
+// only where each list's array lies in the text is kept, to be decoded again while the flags are
+// written (emit.hpp). Both ways are this one reader; only the storing of list elements differs.
+//
 // Syntax errors stop the walk at once. A value of the wrong type is only noted (the first one
 // wins) and skipped, so a syntax error later in the text still takes precedence over it.
 #include <algorithm>
@@ -28,7 +32,12 @@
 #include <variant>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dravik/config.hpp"
+#include "dravik/emit.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/quote.hpp"
 #include "dravik/table.hpp"
@@ -87,6 +96,21 @@ std::size_t FirstFlagged(std::uint64_t flags) { return static_cast<std::size_t>(
 // control character and, when the text is being decoded, a byte of 0x80 or above.
 template <bool kStopAtNonAscii>
 const char* FindStringStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where SSE2 is there (always on x86-64); the word loop below takes the
+  // rest. A byte is below 0x20 when the unsigned minimum with 0x1F leaves it unchanged.
+  const __m128i quotes = _mm_set1_epi8('"');
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(v, below_space), v));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if constexpr (kStopAtNonAscii) mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
+#endif
   for (; end - p >= 8; p += 8) {
     const std::uint64_t w = Load8(p);
     const std::uint64_t quote = w ^ (kOnes * '"');
@@ -388,10 +412,54 @@ template <class T>
 inline constexpr bool kIsRecordList =
     std::is_same_v<T, std::vector<FlagPrintToFile>> || std::is_same_v<T, std::vector<FlagReplaceInMetadata>>;
 
-class Reader {
+// The token level over a text: strings, numbers, literals and white space, and the first syntax
+// error. Reading builds on it, and so does decoding a lazily read list again later.
+class Scanner {
  public:
-  Reader(std::string_view text, FlagConfig& config)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), config_(config) {}
+  Scanner(const char* begin, const char* p, const char* end) : begin_(begin), p_(p), end_(end) {}
+
+  const char* Position() const { return p_; }
+
+  void SkipSpace() {
+    while (p_ < end_ && Has(p_, kSpace)) ++p_;
+  }
+  // Skips white space; false at the end of the input, which no caller expects.
+  bool NextToken() {
+    SkipSpace();
+    return p_ < end_ || FailEnd();
+  }
+  bool Literal(std::string_view word);
+  bool Number(NumberText& number);
+  bool ReadString(std::string& out);
+  bool SkipString();
+  bool ReadKey(FoldedKey& key);
+  bool Escape(char32_t& cp);
+
+ protected:
+  // Each notes a syntax error and returns false.
+  bool Fail(const char* at, std::string reason);
+  bool FailEnd() { return Fail(end_, "unexpected end of input"); }
+  bool FailControl();
+  bool FailExpected(std::string_view what) {
+    return Fail(p_, "expected " + std::string(what) + ", found " + Found(p_));
+  }
+  bool ExpectColon();
+  std::string Found(const char* at) const;
+  ErrorPtr MakeError(const char* at, std::string reason) const;
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  const char* error_at_ = nullptr;
+  std::string error_;
+};
+
+// Reads a document into a configuration. With `lazy`, string lists are checked but not stored:
+// their arrays' texts are recorded there instead.
+class Reader : private Scanner {
+ public:
+  Reader(std::string_view text, FlagConfig& config, emit::LazyLists* lazy = nullptr)
+      : Scanner(text.data(), text.data(), text.data() + text.size()), config_(config), lazy_(lazy) {}
 
   ErrorPtr Read();
 
@@ -425,6 +493,12 @@ class Reader {
   template <class List>
   State ReadMember(List& list);
   bool SelectKey(std::string_view folded);
+  // The string list being read is recorded, not stored.
+  bool ListIsLazy() const {
+    return lazy_ != nullptr && std::holds_alternative<std::vector<std::string>*>(member_ref_);
+  }
+  // The position of the current member in the whole table.
+  std::size_t MemberPosition() const { return emit::kFirstMember[static_cast<std::size_t>(group_)] + member_; }
 
   // Values walked by syntax only.
   State SkipValue() { return Skip() ? State::kAfterValue : State::kError; }
@@ -432,41 +506,15 @@ class Reader {
   bool SkipScalar();
   bool SkipKey();
 
-  // Tokens.
-  void SkipSpace() {
-    while (p_ < end_ && Has(p_, kSpace)) ++p_;
-  }
-  // Skips white space; false at the end of the input, which no caller expects.
-  bool NextToken() {
-    SkipSpace();
-    return p_ < end_ || FailEnd();
-  }
-  bool Literal(std::string_view word);
-  bool Number(NumberText& number);
-  bool ReadString(std::string& out);
-  bool SkipString();
-  bool ReadKey(FoldedKey& key);
-  bool Escape(char32_t& cp);
-
-  // Problems.
-  // Each notes a syntax error and returns false.
-  bool Fail(const char* at, std::string reason);
-  bool FailEnd() { return Fail(end_, "unexpected end of input"); }
-  bool FailControl();
-  bool FailExpected(std::string_view what) {
-    return Fail(p_, "expected " + std::string(what) + ", found " + Found(p_));
-  }
-  bool ExpectColon();
-  std::string Found(const char* at) const;
+  // Problems beyond syntax.
   void NoteMismatch(const char* at, const std::string& reason);
   State Mismatch(std::string_view expected);
   std::string Path() const;
-  ErrorPtr MakeError(const char* at, std::string reason) const;
 
-  const char* begin_;
-  const char* p_;
-  const char* end_;
   FlagConfig& config_;
+  emit::LazyLists* lazy_;
+  // Where the array of the string list being read lazily starts.
+  const char* list_begin_ = nullptr;
 
   int level_ = kTop;
   // The key just read selects nothing, so its value is skipped.
@@ -482,11 +530,10 @@ class Reader {
   std::size_t field_ = 0;        // the field of the current record key
   std::string* field_ref_ = nullptr;
 
-  const char* error_at_ = nullptr;
-  std::string error_;
   const char* mismatch_at_ = nullptr;
   std::string mismatch_;
 };
+
 
 ErrorPtr Reader::Read() {
   State state = State::kValue;
@@ -518,14 +565,12 @@ ErrorPtr Reader::Read() {
         break;
     }
   }
-  if (state == State::kError) {
+  if (state == State::kError || mismatch_at_ != nullptr) {
     config_ = FlagConfig{};
-    return MakeError(error_at_, std::move(error_));
+    if (lazy_ != nullptr) *lazy_ = emit::LazyLists{};
   }
-  if (mismatch_at_ != nullptr) {
-    config_ = FlagConfig{};
-    return MakeError(mismatch_at_, std::move(mismatch_));
-  }
+  if (state == State::kError) return MakeError(error_at_, std::move(error_));
+  if (mismatch_at_ != nullptr) return MakeError(mismatch_at_, std::move(mismatch_));
   return nullptr;
 }
 
@@ -609,6 +654,9 @@ Reader::State Reader::ArrayNext() {
 }
 
 Reader::State Reader::Close() {
+  if (level_ == kInList && ListIsLazy()) {
+    lazy_->arrays[MemberPosition()] = std::string_view(list_begin_, static_cast<std::size_t>(p_ - list_begin_));
+  }
   --level_;
   return State::kAfterValue;
 }
@@ -666,6 +714,7 @@ Reader::State Reader::MemberValue() {
           }
         },
         member_ref_);
+    if (ListIsLazy()) lazy_->arrays[MemberPosition()] = {};
     return State::kAfterValue;
   }
   return std::visit([this](auto* field) { return ReadMember(*field); }, member_ref_);
@@ -720,6 +769,7 @@ Reader::State Reader::ReadMember(List& list) {
   if (*p_ != '[') {
     return Mismatch(kIsRecordList<List> ? "an array of objects or null" : "an array of strings or null");
   }
+  list_begin_ = p_;
   ++p_;
   list.clear();
   level_ = kInList;
@@ -734,11 +784,12 @@ Reader::State Reader::ElementValue() {
         if constexpr (std::is_same_v<List, std::vector<std::string>>) {
           if (*p_ == '"') {
             ++p_;
+            if (lazy_ != nullptr) return SkipString() ? State::kAfterValue : State::kError;
             return ReadString(list->emplace_back()) ? State::kAfterValue : State::kError;
           }
           if (*p_ == 'n') {
             if (!Literal("null")) return State::kError;
-            list->emplace_back();
+            if (lazy_ == nullptr) list->emplace_back();
             return State::kAfterValue;
           }
           return Mismatch("a string or null");
@@ -903,7 +954,7 @@ bool Reader::SkipKey() {
 
 // ---- Tokens -----------------------------------------------------------------------------------
 
-bool Reader::Literal(std::string_view word) {
+bool Scanner::Literal(std::string_view word) {
   if (static_cast<std::size_t>(end_ - p_) >= word.size() && std::memcmp(p_, word.data(), word.size()) == 0) {
     p_ += word.size();
     return true;
@@ -918,7 +969,7 @@ bool Reader::Literal(std::string_view word) {
 }
 
 // Checks the number grammar at p_ (a '-' or a digit) and advances past the literal.
-bool Reader::Number(NumberText& number) {
+bool Scanner::Number(NumberText& number) {
   const char* p = p_;
   number.begin = p;
   number.integral = true;
@@ -955,7 +1006,7 @@ bool Reader::Number(NumberText& number) {
 // Decodes the string at p_ (just after its opening quote) into `out` and advances past its closing
 // quote. Runs of plain bytes and of valid UTF-8 are appended at once; a byte that is not part of
 // valid UTF-8 becomes U+FFFD.
-bool Reader::ReadString(std::string& out) {
+bool Scanner::ReadString(std::string& out) {
   const char* run = p_;
   for (;;) {
     p_ = FindStringStop<true>(p_, end_);
@@ -989,7 +1040,7 @@ bool Reader::ReadString(std::string& out) {
 }
 
 // Checks the string at p_ (just after its opening quote) and advances past its closing quote.
-bool Reader::SkipString() {
+bool Scanner::SkipString() {
   for (;;) {
     p_ = FindStringStop<false>(p_, end_);
     if (p_ == end_) return FailEnd();
@@ -1008,7 +1059,7 @@ bool Reader::SkipString() {
 }
 
 // Reads the key string at p_ (its opening quote), folding it for lookup, and advances past it.
-bool Reader::ReadKey(FoldedKey& key) {
+bool Scanner::ReadKey(FoldedKey& key) {
   ++p_;
   for (;;) {
     if (p_ == end_) return FailEnd();
@@ -1043,7 +1094,7 @@ bool Reader::ReadKey(FoldedKey& key) {
 // Reads the escape at p_ (a backslash) and advances past it. A \u escape of a high surrogate
 // followed by one of a low surrogate yields the pair's character; any other surrogate yields
 // U+FFFD.
-bool Reader::Escape(char32_t& cp) {
+bool Scanner::Escape(char32_t& cp) {
   const char* at = p_;
   if (end_ - p_ < 2) return FailEnd();
   const char kind = p_[1];
@@ -1113,28 +1164,28 @@ bool Reader::Escape(char32_t& cp) {
 
 // ---- Problems ---------------------------------------------------------------------------------
 
-bool Reader::Fail(const char* at, std::string reason) {
+bool Scanner::Fail(const char* at, std::string reason) {
   error_at_ = at;
   error_ = std::move(reason);
   return false;
 }
 
 // A raw control character inside a string, shown by its code since most have no visible form.
-bool Reader::FailControl() {
+bool Scanner::FailControl() {
   static constexpr char kHex[] = "0123456789abcdef";
   const unsigned char c = Byte(p_);
   const char code[] = {'0', 'x', kHex[c >> 4], kHex[c & 0xF], '\0'};
   return Fail(p_, std::string("control character ") + code + " in string");
 }
 
-bool Reader::ExpectColon() {
+bool Scanner::ExpectColon() {
   if (!NextToken()) return false;
   if (*p_ != ':') return FailExpected(kWantColon);
   ++p_;
   return true;
 }
 
-std::string Reader::Found(const char* at) const {
+std::string Scanner::Found(const char* at) const {
   return QuoteChar(std::string_view(at, static_cast<std::size_t>(end_ - at)));
 }
 
@@ -1178,7 +1229,7 @@ std::string Reader::Path() const {
 }
 
 // The error for a problem at `at`; line and column are worked out only now, from the text before it.
-ErrorPtr Reader::MakeError(const char* at, std::string reason) const {
+ErrorPtr Scanner::MakeError(const char* at, std::string reason) const {
   const auto offset = static_cast<std::size_t>(at - begin_);
   std::size_t line = 1;
   const char* line_start = begin_;
@@ -1195,15 +1246,61 @@ ErrorPtr Reader::MakeError(const char* at, std::string reason) const {
 
 }  // namespace
 
-ErrorPtr ReadConfig(std::string_view json, FlagConfig& config) {
+namespace {
+
+ErrorPtr ReadInto(std::string_view json, FlagConfig& config, emit::LazyLists* lazy) {
   config = FlagConfig{};
+  if (lazy != nullptr) *lazy = emit::LazyLists{};
   try {
-    return Reader(json, config).Read();
+    return Reader(json, config, lazy).Read();
   } catch (const std::exception&) {
     // Only allocation can throw here; report it like any other failure instead of letting it out.
     config = FlagConfig{};
+    if (lazy != nullptr) *lazy = emit::LazyLists{};
     return std::make_shared<ErrJSONRead>("out of memory", 0, 1, 1);
   }
+}
+
+}  // namespace
+
+ErrorPtr ReadConfig(std::string_view json, FlagConfig& config) { return ReadInto(json, config, nullptr); }
+
+ErrorPtr emit::ReadConfigLazy(std::string_view json, FlagConfig& config, LazyLists& lists) {
+  return ReadInto(json, config, &lists);
+}
+
+emit::ListElements::ListElements(std::string_view array) : p_(array.data()), end_(array.data() + array.size()) {}
+
+// The array passed every check while it was read, so only its shape is followed here, and a
+// surprise just ends it.
+bool emit::ListElements::Next(std::string& scratch) {
+  auto skip_space = [this](const char* p) {
+    while (p < end_ && Has(p, kSpace)) ++p;
+    return p;
+  };
+  const char* p = skip_space(p_);
+  // The '[' that opens the array or the ',' before the next element; a ']' ends it.
+  if (p == end_ || (*p != '[' && *p != ',')) {
+    p_ = end_;
+    return false;
+  }
+  p = skip_space(p + 1);
+  if (p == end_ || (*p != '"' && *p != 'n')) {
+    p_ = end_;
+    return false;
+  }
+  scratch.clear();
+  if (*p == 'n') {
+    p_ = p + 4;  // null reads as the empty text
+    return true;
+  }
+  Scanner scan(p, p + 1, end_);
+  if (!scan.ReadString(scratch)) {
+    p_ = end_;
+    return false;
+  }
+  p_ = scan.Position();
+  return true;
 }
 
 }  // namespace dravik

@@ -1,0 +1,202 @@
+// The streaming road of json-to-flags: string lists read lazily and decoded while the flags are
+// written, and output handed on in buffer-sized pieces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/app.hpp"
+#include "dravik/config.hpp"
+#include "dravik/emit.hpp"
+
+namespace dravik {
+namespace {
+
+// Every line ToFlags gives for the stored configuration, or the reading error.
+std::string StoredLines(std::string_view json) {
+  FlagConfig config;
+  if (ErrorPtr err = ReadConfig(json, config)) return "error: " + err->Message();
+  std::string out;
+  for (const Flag& flag : config.ToFlags()) {
+    AppendText(out, flag);
+    out += '\n';
+  }
+  return out;
+}
+
+// The same through the lazy reading and the walk, as the front end writes them.
+std::string LazyLines(std::string_view json) {
+  FlagConfig config;
+  emit::LazyLists lists;
+  if (ErrorPtr err = emit::ReadConfigLazy(json, config, lists)) {
+    for (std::string_view array : lists.arrays) EXPECT_TRUE(array.empty()) << "a failed read leaves no list behind";
+    return "error: " + err->Message();
+  }
+  std::string out;
+  emit::EachFlag(config, &lists, [&](const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
+    emit::AppendText(out, info, repeatable, args);
+    out += '\n';
+  });
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(LazyLists, SameLinesAsTheStoredForm) {
+  const std::string_view cases[] = {
+      // Escapes, surrogates, invalid UTF-8 (a lone continuation byte, a truncated sequence), empty
+      // texts, null elements and white space everywhere inside the array.
+      R"({"general":{"config_locations":["a\"b\\c\/d\n\t\u00e9\ud83d\ude00", "\ud800", "\udc00x"]}})",
+      "{\"general\":{\"config_locations\":[\"\x80\", \"ab\xe2\x82\", \"\xff\xfe ok\"]}}",
+      R"({"general":{"config_locations":[ "" , null ,"",null ] }})",
+      "{\"general\":{\"config_locations\":[\n\t\"a\"\r\n,\n\"b\"\n]}}",
+      R"({"general":{"config_locations":[]}})",
+      // Strings long enough for the block-wise scans, with stops at every offset.
+      R"({"general":{"config_locations":["0123456789abcdef0123456789abcdef\"0123456789abcdef\\", "x\u0041yyyyyyyyyyyyyyyyyyyyyyyyy"]}})",
+      // A later key replaces the list, null clears it, whatever the spelling of the key.
+      R"({"general":{"config_locations":["a"],"CONFIG_LOCATIONS":["b","c"]}})",
+      R"({"general":{"config_locations":["a"],"config_locations":null}})",
+      R"({"general":{"config_locations":null,"config_locations":["b"]}})",
+      R"({"general":{"config_locations":["a"]},"general":{"no_update":true},"General":{"plugin_dirs":["p"]}})",
+      R"({"general":{"config_locations":["a"]},"general":{"config_locations":[]}})",
+      // Lists beside the other kinds, repeatable flags sharing an ID with non-repeatable ones.
+      R"({"general":{"color":["always"],"no_colors":true,"no_config_locations":true,"config_locations":["x"]},
+          "extractor":{"extractor_args":["a:b=1","c:d=2"]},"network":{"socket_timeout":1e6}})",
+      // Failures are the same error, also when a list is involved.
+      R"({"general":{"config_locations":["a",1]}})",
+      R"({"general":{"config_locations":["a","b]}})",
+      R"({"general":{"config_locations":["a"]},"network":{"proxy":5}})",
+      R"({"general":{"config_locations":"a"}})",
+      R"({"general":{"config_locations":["a"]}} [])",
+  };
+  for (std::string_view json : cases) {
+    SCOPED_TRACE(json);
+    EXPECT_EQ(LazyLines(json), StoredLines(json));
+  }
+}
+
+TEST(LazyLists, EveryMemberSet) {
+  const std::string json = ReadFile(DRAVIK_TEST_DATA "/all_members.json");
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(LazyLines(json), ReadFile(DRAVIK_TEST_DATA "/all_members.out"));
+  EXPECT_EQ(StoredLines(json), ReadFile(DRAVIK_TEST_DATA "/all_members.out"));
+}
+
+TEST(LazyLists, ListsAreNotStored) {
+  FlagConfig config;
+  emit::LazyLists lists;
+  const std::string_view json = R"({"general":{"config_locations":["a","b"]}})";
+  ASSERT_EQ(emit::ReadConfigLazy(json, config, lists), nullptr);
+  EXPECT_TRUE(config.General.ConfigLocations.empty());
+  // The recorded text is the array itself, inside the input.
+  const auto it = std::find(lists.arrays.begin(), lists.arrays.end(), std::string_view(R"(["a","b"])"));
+  ASSERT_NE(it, lists.arrays.end());
+  EXPECT_GE(it->data(), json.data());
+  EXPECT_LE(it->data() + it->size(), json.data() + json.size());
+}
+
+// ---- Output in pieces ---------------------------------------------------------------------------
+
+class Pieces final : public cli::Output {
+ public:
+  std::vector<std::string> writes;
+  int fail_at = -1;  // the index of the first write that fails, or -1
+  ErrorPtr Write(std::string_view data) override {
+    if (fail_at >= 0 && static_cast<int>(writes.size()) >= fail_at) {
+      writes.emplace_back("<lost>");
+      return MakeError("write standard output: No space left on device");
+    }
+    writes.emplace_back(data);
+    return nullptr;
+  }
+};
+
+class Text final : public cli::Input {
+ public:
+  explicit Text(std::string text) : text_(std::move(text)) {}
+  ErrorPtr ReadAll(std::string& text) override {
+    text = text_;
+    return nullptr;
+  }
+
+ private:
+  std::string text_;
+};
+
+// A list of `count` numbered elements and the lines it converts to.
+std::string BigList(int count, std::string* lines) {
+  std::string json = R"({"general":{"no_update":true,"config_locations":[)";
+  for (int i = 0; i < count; ++i) {
+    const std::string element = "/some/where/" + std::to_string(i) + ".conf";
+    json += (i > 0 ? ",\"" : "\"") + element + '"';
+    *lines += "&{config_locations --config-locations true [" + element + "]}\n";
+  }
+  json += "]}}";
+  *lines = "&{update_self --no-update false []}\n" + *lines;
+  return json;
+}
+
+TEST(Output, LargerThanTheBufferArrivesWholeAndInOrder) {
+  std::string expected;
+  Text in(BigList(40000, &expected));
+  Pieces out;
+  Pieces err;
+  const std::string_view args[] = {"json-to-flags"};
+  ASSERT_EQ(cli::RunDravik(args, in, out, err), 0);
+  ASSERT_GT(out.writes.size(), 2u);
+  std::string joined;
+  for (const std::string& piece : out.writes) {
+    // Pieces end with whole lines.
+    EXPECT_EQ(piece.back(), '\n');
+    joined += piece;
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_TRUE(err.writes.empty());
+}
+
+TEST(Output, FirstLostWriteEndsTheRunOnce) {
+  std::string expected;
+  Text in(BigList(40000, &expected));
+  Pieces out;
+  out.fail_at = 1;
+  Pieces err;
+  const std::string_view args[] = {"json-to-flags"};
+  EXPECT_EQ(cli::RunDravik(args, in, out, err), 1);
+  // Nothing is written after the loss.
+  ASSERT_EQ(out.writes.size(), 2u);
+  EXPECT_EQ(out.writes.back(), "<lost>");
+  std::string errors;
+  for (const std::string& piece : err.writes) errors += piece;
+  EXPECT_EQ(errors, "Error: write standard output: No space left on device\n");
+}
+
+// The executable on a pipe, with more input than its first read buffer and more output than its
+// output buffer: every line arrives, in order.
+TEST(Output, ExecutableOnPipes) {
+  std::string expected;
+  const std::string json = BigList(150000, &expected);
+  ASSERT_GT(json.size(), std::size_t{2} << 20);
+  const std::string dir = testing::TempDir();
+  const std::string input = dir + "/emit_test_input.json";
+  const std::string output = dir + "/emit_test_output.txt";
+  std::ofstream(input, std::ios::binary) << json;
+  const std::string command = "cat '" + input + "' | '" DRAVIK_BINARY "' json-to-flags | cat > '" + output + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(ReadFile(output) == expected);
+  std::remove(input.c_str());
+  std::remove(output.c_str());
+}
+
+}  // namespace
+}  // namespace dravik
