@@ -1,0 +1,75 @@
+// Fuzz target: any bytes as a JSON document, then conversion, validation and Clone on every
+// document that reads.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.hpp"
+#include "dravik/config.hpp"
+#include "dravik/errors.hpp"
+#include "dravik/flag.hpp"
+
+namespace {
+
+std::vector<std::string> Lines(const dravik::Flags& flags) {
+  std::vector<std::string> lines;
+  lines.reserve(flags.size());
+  for (const dravik::Flag& flag : flags) lines.push_back(flag.String());
+  return lines;
+}
+
+std::string ValidationText(const dravik::FlagConfig& config) {
+  const auto err = config.Validate();
+  return err ? err->Message() : std::string("<valid>");
+}
+
+void CheckFlags(const dravik::Flags& flags) {
+  std::set<std::string_view> ids;
+  for (const dravik::Flag& flag : flags) {
+    // Only repeatable flags may share an identifier once duplicates are removed.
+    if (!flag.AllowsMultiple) DRAVIK_REQUIRE(ids.insert(flag.ID).second);
+    DRAVIK_REQUIRE(!flag.ID.empty() && flag.Flag.starts_with("--"));
+
+    const std::vector<std::string> raw = flag.Raw();
+    std::size_t non_null = 0;
+    for (const dravik::Arg& arg : flag.Args) non_null += std::holds_alternative<dravik::Null>(arg) ? 0 : 1;
+    DRAVIK_REQUIRE(raw.size() == 1 + non_null && raw.front() == flag.Flag);
+
+    const std::string text = flag.String();
+    DRAVIK_REQUIRE(text.starts_with("&{" + flag.ID + " " + flag.Flag + " ") && text.ends_with("]}"));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view json(reinterpret_cast<const char*>(data), size);
+  dravik::FlagConfig config;
+  if (dravik::ErrorPtr err = dravik::ReadConfig(json, config)) {
+    // A failed read leaves nothing behind and says where it stopped.
+    DRAVIK_REQUIRE(config == dravik::FlagConfig{});
+    const auto* read = dravik::As<dravik::ErrJSONRead>(err);
+    DRAVIK_REQUIRE(read != nullptr && read->Offset <= size && !read->Reason.empty());
+    return 0;
+  }
+
+  const dravik::Flags flags = config.ToFlags();
+  CheckFlags(flags);
+  const std::string validation = ValidationText(config);
+
+  // Clone shares nothing and loses nothing that conversion or validation could see.
+  const dravik::FlagConfig clone = config.Clone();
+  DRAVIK_REQUIRE(clone == config);
+  DRAVIK_REQUIRE(Lines(clone.ToFlags()) == Lines(flags));
+  DRAVIK_REQUIRE(ValidationText(clone) == validation);
+
+  // The written form is a fixed point: writing the copy gives the same text, which reads back.
+  const std::string written = dravik::WriteJSON(config);
+  DRAVIK_REQUIRE(dravik::WriteJSON(clone) == written);
+  dravik::FlagConfig reread;
+  DRAVIK_REQUIRE(dravik::ReadConfig(written, reread) == nullptr && reread == config);
+  return 0;
+}
