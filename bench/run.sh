@@ -62,8 +62,16 @@ printf '|---|---|---|---|---|---|\n'
 # A run of W1 lasts about a millisecond, too short to time through a shell: spawn_time starts the
 # programs itself, many times.
 INPUT="$work/1/w1.json"
-d=$("$work/spawn_time" $((runs * 50)) "$INPUT" "$bin" json-to-flags)
-r=$("$work/spawn_time" $((runs * 50)) "$INPUT" "$work/noop")
+# The two are timed in alternating rounds, and each takes the median of its rounds, so that a slow
+# stretch of the machine does not fall on one of them alone.
+d_rounds=() r_rounds=()
+for _ in 1 2 3 4 5; do
+  d_rounds+=("$("$work/spawn_time" $((runs * 20)) "$INPUT" "$bin" json-to-flags)")
+  r_rounds+=("$("$work/spawn_time" $((runs * 20)) "$INPUT" "$work/noop")")
+done
+median_of() { printf '%s\n' "$@" | sort -g | sed -n 3p; }
+d=$(median_of "${d_rounds[@]}")
+r=$(median_of "${r_rounds[@]}")
 printf '| W1 typical, %s B | %s | %s (static no-op) | %s | <= 1.50 | %s |\n' \
   "$(stat -c %s "$INPUT")" "$(ms "$d")" "$(ms "$r")" "$(ratio "$d" "$r")" "$(mib "$(peak_kib "$bin" json-to-flags)")"
 

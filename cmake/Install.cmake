@@ -122,17 +122,17 @@ install(FILES ${DRAVIK_SCHEMA_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik)
 set(DRAVIK_PACKAGE_MAINTAINER "The dravik developers <dravik@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
-# The program links libstdc++ and utf8proc statically unless told otherwise; only what it loads at
-# run time becomes a dependency. dpkg-shlibdeps (Debian package dpkg-dev) finds those libraries and
-# the versions they must have; without it the list is made here, without versions.
+# The program is a static executable unless told otherwise, and then loads no library at all.
+# Otherwise dpkg-shlibdeps (Debian package dpkg-dev) finds the libraries it loads and the versions
+# they must have; without it the list is made here, without versions.
 find_program(DRAVIK_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(DRAVIK_DPKG_SHLIBDEPS)
-set(dravik_deb_depends "libc6")
+set(dravik_deb_depends "")
 if(NOT DRAVIK_STATIC_RUNTIME)
-  list(APPEND dravik_deb_depends "libstdc++6" "libgcc-s1")
-endif()
-if(UTF8PROC_LIBRARY MATCHES "\\.so(\\.|$)" OR dravik_lib_type STREQUAL "SHARED_LIBRARY")
-  list(APPEND dravik_deb_depends "libutf8proc2")
+  list(APPEND dravik_deb_depends "libc6" "libstdc++6" "libgcc-s1")
+  if(UTF8PROC_LIBRARY MATCHES "\\.so(\\.|$)" OR dravik_lib_type STREQUAL "SHARED_LIBRARY")
+    list(APPEND dravik_deb_depends "libutf8proc2")
+  endif()
 endif()
 list(JOIN dravik_deb_depends ", " dravik_deb_depends)
 
@@ -147,7 +147,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DRAVIK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(DRAVIK_DPKG_SHLIBDEPS)
+if(DRAVIK_DPKG_SHLIBDEPS AND NOT DRAVIK_STATIC_RUNTIME)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${dravik_deb_depends}")

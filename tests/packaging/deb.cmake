@@ -20,7 +20,16 @@ endif()
 # Control fields.
 execute_process(COMMAND ${DPKG_DEB} --field ${debs} Package Version Section Depends Maintainer Description
                 OUTPUT_VARIABLE fields RESULT_VARIABLE rc)
-foreach(want "Package: dravik\n" "Version: ${VERSION}\n" "Section: utils\n" "Depends: libc6"
+# A static executable loads no library, so its package depends on nothing; otherwise on libc6.
+if(STATIC_RUNTIME)
+  set(depends "")
+  if(fields MATCHES "Depends:")
+    message(FATAL_ERROR "a static executable needs no Depends field:\n${fields}")
+  endif()
+else()
+  set(depends "Depends: libc6")
+endif()
+foreach(want "Package: dravik\n" "Version: ${VERSION}\n" "Section: utils\n" ${depends}
              "Maintainer: [^\n]+<[^>\n]+@[^>\n]+>\n" "Description: [^\n]+\n [^\n]+")
   if(NOT rc EQUAL 0 OR NOT fields MATCHES "${want}")
     message(FATAL_ERROR "control fields lack '${want}':\n${fields}")
