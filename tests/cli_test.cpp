@@ -1,137 +1,23 @@
 // The built dravik executable, end to end: for each case the arguments, standard input, exact
 // standard output, exact standard error and exit status.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/completion_scripts.hpp"
 #include "help_texts.hpp"
-
-extern char** environ;
+#include "support/process.hpp"
 
 namespace {
 
-// Where the child's standard input comes from and where its standard output goes.
-enum class In { kPipe, kDirectory };
-enum class Out { kPipe, kFull, kClosed };
-
-struct Result {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-void CloseFd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
-// Moves data between the pipes until the child has closed both of its output ends.
-void Pump(int in_fd, std::string_view input, int out_fd, int err_fd, Result& result) {
-  if (input.empty()) CloseFd(in_fd);
-  char buffer[4096];
-  while (out_fd >= 0 || err_fd >= 0) {
-    pollfd fds[3] = {{in_fd, POLLOUT, 0}, {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-    if (poll(fds, 3, 10000) <= 0) {
-      ADD_FAILURE() << "the child did not finish in time";
-      break;
-    }
-    if (fds[0].revents != 0) {
-      const ssize_t n = write(in_fd, input.data(), input.size());
-      if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
-      if (n < 0 || input.empty()) CloseFd(in_fd);  // EPIPE when the child does not read
-    }
-    int* readers[2] = {&out_fd, &err_fd};
-    std::string* sinks[2] = {&result.out, &result.err};
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i + 1].revents == 0) continue;
-      const ssize_t n = read(*readers[i], buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        CloseFd(*readers[i]);
-      }
-    }
-  }
-  CloseFd(in_fd);
-}
-
-Result RunDravik(const std::vector<std::string>& args, std::string_view input, In in, Out out) {
-  Result result;
-  int in_pipe[2];
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe2 failed";
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (in == In::kPipe) {
-    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY, 0);
-  }
-  switch (out) {
-    case Out::kPipe:
-      posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-      break;
-    case Out::kFull:
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-      break;
-    case Out::kClosed:
-      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-      break;
-  }
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-
-  // The test ignores SIGPIPE for its own writes; the child gets the usual default back.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-  std::string program = DRAVIK_BINARY;
-  std::vector<char*> argv = {program.data()};
-  std::vector<std::string> copies(args);
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  if (spawned != 0) {
-    ADD_FAILURE() << "posix_spawn failed: " << spawned;
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    return result;
-  }
-  Pump(in_pipe[1], input, out_pipe[0], err_pipe[0], result);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
+using dravik::test_support::DravikArgv;
+using dravik::test_support::Result;
+using dravik::test_support::RunProcess;
+using dravik::test_support::Sink;
+using dravik::test_support::Source;
 
 using namespace dravik::cli::testing_texts;
 
@@ -152,8 +38,8 @@ struct Case {
   std::string_view err = {};
   int status = 0;
   bool err_is_prefix = false;  // the reader's own wording follows
-  In in = In::kPipe;
-  Out to = Out::kPipe;
+  std::string_view input_path = {};  // standard input opened from here instead of fed `input`
+  Sink to = Sink::kCapture;
 };
 
 const Case kCases[] = {
@@ -261,32 +147,34 @@ const Case kCases[] = {
      .args = {"json-to-flags"},
      .err = "Error: read standard input: Is a directory\n",
      .status = 1,
-     .in = In::kDirectory},
+     .input_path = "/"},
 
     // Output that cannot be written is one error line and status 1, also for help.
-    {.name = "HelpToFullDevice", .args = {"--help"}, .err = kNoSpace, .status = 1, .to = Out::kFull},
+    {.name = "HelpToFullDevice", .args = {"--help"}, .err = kNoSpace, .status = 1, .to = Sink::kFull},
     {.name = "FlagsToFullDevice",
      .args = {"json-to-flags"},
      .input = R"({"general":{"no_update":true}})",
      .err = kNoSpace,
      .status = 1,
-     .to = Out::kFull},
-    {.name = "ScriptToFullDevice", .args = {"completion", "bash"}, .err = kNoSpace, .status = 1, .to = Out::kFull},
+     .to = Sink::kFull},
+    {.name = "ScriptToFullDevice", .args = {"completion", "bash"}, .err = kNoSpace, .status = 1, .to = Sink::kFull},
     {.name = "StandardOutputClosed",
      .args = {"help"},
      .err = "Error: write standard output: Bad file descriptor\n",
      .status = 1,
-     .to = Out::kClosed},
+     .to = Sink::kClosed},
 };
 
-class Cli : public testing::TestWithParam<Case> {
- protected:
-  static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
-};
+class Cli : public testing::TestWithParam<Case> {};
 
 TEST_P(Cli, Run) {
   const Case& c = GetParam();
-  const Result r = RunDravik(c.args, c.input, c.in, c.to);
+  const Result r = RunProcess({.argv = DravikArgv(c.args),
+                        .in = c.input_path.empty() ? Source::kText : Source::kFile,
+                        .input = c.input,
+                        .input_path = std::string(c.input_path),
+                        .out = c.to});
+  ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
   if (c.err_is_prefix) {
@@ -301,27 +189,24 @@ INSTANTIATE_TEST_SUITE_P(Dravik, Cli, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 TEST(CliScripts, ShellSubcommandsWriteTheirScripts) {
-  signal(SIGPIPE, SIG_IGN);
   for (std::string_view shell : dravik::cli::kCompletionShells) {
     SCOPED_TRACE(shell);
-    const Result with = RunDravik({"completion", std::string(shell)}, "", In::kPipe, Out::kPipe);
+    const Result with = RunProcess({.argv = DravikArgv({"completion", std::string(shell)})});
     EXPECT_EQ(with.status, 0);
     EXPECT_EQ(with.out, dravik::cli::CompletionScript(shell, "dravik", true));
     EXPECT_EQ(with.err, "");
-    const Result without =
-        RunDravik({"completion", std::string(shell), "--no-descriptions"}, "", In::kPipe, Out::kPipe);
+    const Result without = RunProcess({.argv = DravikArgv({"completion", std::string(shell), "--no-descriptions"})});
     EXPECT_EQ(without.out, dravik::cli::CompletionScript(shell, "dravik", false));
   }
 }
 
 TEST(CliLargeOutput, EveryLineArrives) {
-  signal(SIGPIPE, SIG_IGN);
   // Enough flags to need several chunks of output.
   std::string input = R"({"general":{"no_update":true},"extractor":{"extractor_args":[)";
   const int count = 20000;
   for (int i = 0; i < count; ++i) input += (i > 0 ? ",\"" : "\"") + std::to_string(i) + '"';
   input += "]}}";
-  const Result r = RunDravik({"json-to-flags"}, input, In::kPipe, Out::kPipe);
+  const Result r = RunProcess({.argv = DravikArgv({"json-to-flags"}), .input = input});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.out.starts_with(kNoUpdate));

@@ -3,16 +3,11 @@
 // the scripts find dravik through PATH, which starts with the binary's directory. A second group
 // runs the scripts against a stand-in `dravik` that gives canned answers, for the directive bits
 // and answers that dravik's own command tree never produces.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +21,7 @@
 #include <vector>
 
 #include "cli/completion_scripts.hpp"
+#include "support/process.hpp"
 
 extern char** environ;
 
@@ -38,11 +34,7 @@ using dravik::cli::CompletionScript;
 
 constexpr auto kTimeout = std::chrono::seconds(30);
 
-struct Result {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
+using dravik::test_support::Result;
 
 std::string Getenv(const char* name) {
   const char* value = std::getenv(name);
@@ -104,11 +96,10 @@ class TempDir {
 // both outputs collected. A child that takes too long is killed with its process group.
 Result RunProgram(const std::vector<std::string>& argv, const std::string& path, const fs::path& dir,
                   const std::map<std::string, std::string>& vars = {}) {
-  Result result;
   const fs::path program = FindProgram(argv.front(), path);
   if (program.empty()) {
     ADD_FAILURE() << argv.front() << " is not on PATH";
-    return result;
+    return {};
   }
   std::map<std::string, std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -126,79 +117,14 @@ Result RunProgram(const std::vector<std::string>& argv, const std::string& path,
   for (const auto& [name, value] : vars) env[name] = value;
   std::vector<std::string> env_text;
   for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
-  std::vector<char*> env_ptrs;
-  for (std::string& entry : env_text) env_ptrs.push_back(entry.data());
-  env_ptrs.push_back(nullptr);
-  std::vector<std::string> args = argv;
-  std::vector<char*> arg_ptrs;
-  for (std::string& arg : args) arg_ptrs.push_back(arg.data());
-  arg_ptrs.push_back(nullptr);
-
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return result;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    const int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execve(program.c_str(), arg_ptrs.data(), env_ptrs.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  if (pid < 0) {
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    ADD_FAILURE() << "fork failed";
-    return result;
-  }
-  setpgid(pid, pid);
-
-  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-  int fds[2] = {out_pipe[0], err_pipe[0]};
-  std::string* sinks[2] = {&result.out, &result.err};
-  bool timed_out = false;
-  char buffer[4096];
-  while (fds[0] >= 0 || fds[1] >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timed_out = true;
-      break;
-    }
-    pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
-    if (poll(polled, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i] < 0 || polled[i].revents == 0) continue;
-      const ssize_t n = read(fds[i], buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i]);
-        fds[i] = -1;
-      }
-    }
-  }
-  if (timed_out) {
-    kill(-pid, SIGKILL);
-    ADD_FAILURE() << argv.front() << " did not finish in time";
-  }
-  for (int fd : fds) {
-    if (fd >= 0) close(fd);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  Result result = dravik::test_support::RunProcess({.argv = argv,
+                                             .program = program.string(),
+                                             .environment = std::move(env_text),
+                                             .working_directory = dir.string(),
+                                             .in = dravik::test_support::Source::kFile,
+                                             .input_path = "/dev/null",
+                                             .timeout = kTimeout});
+  if (result.timed_out) ADD_FAILURE() << argv.front() << " did not finish in time";
   return result;
 }
 

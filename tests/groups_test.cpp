@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,6 +14,7 @@
 
 #include "dravik/config.hpp"
 #include "dravik/table.hpp"
+#include "support/process.hpp"
 
 namespace dravik {
 namespace {
@@ -411,30 +411,15 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs `dravik json-to-flags` with the file on standard input; returns its standard output.
-std::string RunJsonToFlags(const std::string& input_path, int& status) {
-  const std::string command = std::string("'") + DRAVIK_BINARY + "' json-to-flags < '" + input_path + "'";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-  status = pclose(pipe);
-  return output;
-}
-
 // Every member of every group set at once, the document's groups and members in reverse order.
 // The expected output was derived independently from the member tables and the removal rule.
 TEST(JsonToFlags, EveryMemberOfEveryGroup) {
   const std::string data = DRAVIK_TEST_DATA;
-  int status = 0;
-  const std::string output = RunJsonToFlags(data + "/all_members.json", status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(output, ReadFile(data + "/all_members.out"));
+  const test_support::Result run = test_support::RunProcess({.argv = test_support::DravikArgv({"json-to-flags"}),
+                                                      .in = test_support::Source::kFile,
+                                                      .input_path = data + "/all_members.json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, ReadFile(data + "/all_members.out"));
 }
 
 }  // namespace

@@ -1,27 +1,20 @@
 // Hostile documents through the built executable: huge nesting, strings, lists, numbers and keys,
 // and every byte value. Each run must end on its own (a hang is killed and fails the case) with
 // status 0, or status 1 and one error line, and without memory out of proportion to its input.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-extern char** environ;
+#include "support/process.hpp"
 
 namespace {
+
+using dravik::test_support::Result;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -38,103 +31,14 @@ constexpr bool kSanitized = false;
 // Far above what any of these documents needs, even under the sanitizers; only a hang gets there.
 constexpr int kTimeoutSeconds = 240;
 
-struct Result {
-  std::string out;
-  std::string err;
-  int status = -1;      // exit status, or -1 when the process did not exit normally
-  bool timed_out = false;
-};
-
-std::int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
-}
-
-// Runs dravik json-to-flags on `input`, feeding it and draining both outputs at the same time.
-// Outside the sanitizers (whose shadow memory needs a huge address space) the child runs under an
-// address-space limit of `limit` bytes, so memory out of proportion to the input ends it abnormally.
+// Runs dravik json-to-flags on `input`. Outside the sanitizers (whose shadow memory needs a huge
+// address space) the child runs under an address-space limit of `limit` bytes, so memory out of
+// proportion to the input ends it abnormally.
 Result RunDravik(std::string_view input, std::size_t limit) {
-  Result result;
-  int in_pipe[2];
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe2: " << errno;
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-  std::vector<std::string> words = {DRAVIK_BINARY, "json-to-flags"};
-  if (!kSanitized) {
-    const std::string script = R"(ulimit -v "$1" && exec "$0" json-to-flags)";
-    words = {"/bin/sh", "-c", script, DRAVIK_BINARY, std::to_string(limit >> 10)};
-  }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  if (spawned != 0) {
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    ADD_FAILURE() << "posix_spawn: " << spawned;
-    return result;
-  }
-
-  int fds[3] = {in_pipe[1], out_pipe[0], err_pipe[0]};
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  if (input.empty()) {
-    close(fds[0]);
-    fds[0] = -1;
-  }
-  const std::int64_t deadline = NowMs() + std::int64_t{kTimeoutSeconds} * 1000;
-  char buffer[1 << 16];
-  while (fds[1] >= 0 || fds[2] >= 0) {
-    const std::int64_t left = deadline - NowMs();
-    if (left <= 0) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    pollfd polls[3] = {{fds[0], POLLOUT, 0}, {fds[1], POLLIN, 0}, {fds[2], POLLIN, 0}};
-    if (poll(polls, 3, static_cast<int>(std::min<std::int64_t>(left, 1000))) < 0 && errno != EINTR) break;
-    if (fds[0] >= 0 && (polls[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t n = write(fds[0], input.data(), input.size());
-      if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
-      // Also done when the child stopped reading early (EPIPE).
-      if ((n < 0 && errno != EAGAIN) || input.empty()) {
-        close(fds[0]);
-        fds[0] = -1;
-      }
-    }
-    for (int i = 1; i <= 2; ++i) {
-      if (fds[i] < 0 || (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-      const ssize_t n = read(fds[i], buffer, sizeof buffer);
-      if (n > 0) {
-        (i == 1 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i]);
-        fds[i] = -1;
-      }
-    }
-  }
-  for (int& fd : fds) {
-    if (fd >= 0) close(fd);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
+  return dravik::test_support::RunProcess({.argv = dravik::test_support::DravikArgv({"json-to-flags"}),
+                                    .input = input,
+                                    .address_space_limit = kSanitized ? std::nullopt : std::optional(limit),
+                                    .timeout = std::chrono::seconds(kTimeoutSeconds)});
 }
 
 // The address space a run may use: a fixed allowance for the program itself and `per_byte` bytes
