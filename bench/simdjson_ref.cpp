@@ -37,6 +37,16 @@ void Head(std::string& out, const Option& o, bool multiple) {
   out += multiple ? " true [" : " false [";
 }
 
+// A flag whose one argument is a number, in the shortest form that reads back the same.
+template <class T>
+void Number(std::string& out, const Option& o, T value) {
+  Head(out, o, false);
+  char num[32];
+  auto r = std::to_chars(num, num + sizeof num, value);
+  out.append(num, r.ptr);
+  out += "]}\n";
+}
+
 }  // namespace
 
 int main() {
@@ -74,22 +84,12 @@ int main() {
           out += "]}\n";
         }
         break;
-      case Kind::Int: {
-        Head(out, o, false);
-        char num[32];
-        auto r = std::to_chars(num, num + sizeof num, v.get_int64().value_unsafe());
-        out.append(num, r.ptr);
-        out += "]}\n";
+      case Kind::Int:
+        Number(out, o, v.get_int64().value_unsafe());
         break;
-      }
-      case Kind::Float: {
-        Head(out, o, false);
-        char num[32];
-        auto r = std::to_chars(num, num + sizeof num, v.get_double().value_unsafe());
-        out.append(num, r.ptr);
-        out += "]}\n";
+      case Kind::Float:
+        Number(out, o, v.get_double().value_unsafe());
         break;
-      }
       case Kind::StringList: {
         // The array is kept in a variable: iterating the temporary result directly would leave
         // the loop with a dangling reference.
