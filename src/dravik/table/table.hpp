@@ -79,14 +79,18 @@ constexpr std::span<const std::string_view> FieldKeysOf() {
 
 // Every member in table order; MemberInfo::Index is the position here.
 inline constexpr auto kAllMembers = [] {
-  std::array members = {
+  const MemberInfo rows[] = {
 #define DRAVIK_MEMBER(Group, Name, json_key, kind, flag_text, yt_id)                                          \
   MemberInfo{0, kGroupKeys[static_cast<std::size_t>(GroupIndex::Group)], json_key, #Name,                   \
              KindTraits<Kind::kind>::kName, flag_text, yt_id, KindTraits<Kind::kind>::kRepeats,               \
              FieldKeysOf<KindTraits<Kind::kind>>(), KindTraits<Kind::kind>::kValues},
 #include "dravik/options.def"
   };
-  for (std::size_t i = 0; i < members.size(); ++i) members[i].Index = i;
+  std::array<MemberInfo, std::size(rows)> members{};
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    members[i] = rows[i];
+    members[i].Index = i;
+  }
   return members;
 }();
 inline constexpr std::size_t kMemberCount = kAllMembers.size();
