@@ -8,7 +8,6 @@ include(CMakePackageConfigHelpers)
 target_compile_features(dravik_lib INTERFACE cxx_std_20)
 set_target_properties(dravik_lib PROPERTIES EXPORT_NAME dravik)
 
-get_target_property(dravik_lib_type dravik_lib TYPE)
 get_target_property(dravik_lib_name dravik_lib OUTPUT_NAME)
 
 # ---- Program, library and headers ---------------------------------------------------------------
@@ -32,14 +31,6 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/dravik
 # ---- CMake package: find_package(dravik) --------------------------------------------------------
 
 set(DRAVIK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dravik)
-
-# A static libdravik leaves the link of utf8proc to its consumer: the exported target names the
-# imported target dravik_utf8proc, which the package config defines on the consumer's machine.
-if(dravik_lib_type STREQUAL "STATIC_LIBRARY")
-  set(DRAVIK_CONSUMER_LINKS_UTF8PROC ON)
-else()
-  set(DRAVIK_CONSUMER_LINKS_UTF8PROC OFF)
-endif()
 
 install(EXPORT dravikTargets
   NAMESPACE dravik::
@@ -130,9 +121,6 @@ mark_as_advanced(DRAVIK_DPKG_SHLIBDEPS)
 set(dravik_deb_depends "")
 if(NOT DRAVIK_STATIC_RUNTIME)
   list(APPEND dravik_deb_depends "libc6" "libstdc++6" "libgcc-s1")
-  if(UTF8PROC_LIBRARY MATCHES "\\.so(\\.|$)" OR dravik_lib_type STREQUAL "SHARED_LIBRARY")
-    list(APPEND dravik_deb_depends "libutf8proc2")
-  endif()
 endif()
 list(JOIN dravik_deb_depends ", " dravik_deb_depends)
 
@@ -152,8 +140,6 @@ if(DRAVIK_DPKG_SHLIBDEPS AND NOT DRAVIK_STATIC_RUNTIME)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${dravik_deb_depends}")
 endif()
-# Programs that use the C++ library link utf8proc themselves.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libutf8proc-dev")
 # CPack puts the summary above this text.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dlp options (sixteen option groups of typed,
 optional members) and prints the yt-dlp command-line flags it stands for, one per line.
