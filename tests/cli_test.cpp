@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/completion_scripts.hpp"
+#include "cli/completion.hpp"
 #include "help_texts.hpp"
 #include "support/process.hpp"
 
@@ -189,14 +189,14 @@ INSTANTIATE_TEST_SUITE_P(Dravik, Cli, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 TEST(CliScripts, ShellSubcommandsWriteTheirScripts) {
-  for (std::string_view shell : dravik::cli::kCompletionShells) {
+  for (std::string_view shell : dravik::cli::CompletionShells()) {
     SCOPED_TRACE(shell);
     const Result with = RunProcess({.argv = DravikArgv({"completion", std::string(shell)})});
     EXPECT_EQ(with.status, 0);
-    EXPECT_EQ(with.out, dravik::cli::CompletionScript(shell, "dravik", true));
+    EXPECT_EQ(with.out, dravik::cli::CompletionScript(shell, true));
     EXPECT_EQ(with.err, "");
     const Result without = RunProcess({.argv = DravikArgv({"completion", std::string(shell), "--no-descriptions"})});
-    EXPECT_EQ(without.out, dravik::cli::CompletionScript(shell, "dravik", false));
+    EXPECT_EQ(without.out, dravik::cli::CompletionScript(shell, false));
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "cli/app.hpp"
 #include "cli/command.hpp"
-#include "cli/completion_scripts.hpp"
+#include "cli/completion.hpp"
 #include "dravik/errors.hpp"
 #include "help_texts.hpp"
 
@@ -74,7 +74,7 @@ Outcome Dravik(const Words& args, std::string input = "") {
 using namespace testing_texts;
 
 std::string TrimmedLongHelp(std::string_view shell) {
-  std::string text = CompletionLongHelp(shell, "dravik");
+  std::string text(CompletionLongHelp(shell));
   while (!text.empty() && std::string_view(" \t\n\r\v\f").find(text.back()) != std::string_view::npos) text.pop_back();
   return text;
 }
@@ -155,40 +155,49 @@ TEST(HelpText, UnknownTopicGoesToStandardErrorWithStatusZero) {
 }
 
 // A small tree for the rendering and listing rules that the dravik tree does not reach.
-std::unique_ptr<Command> MakeTool() {
-  auto root = std::make_unique<Command>("tool", "Does things.");
-  auto run = std::make_unique<Command>("run [flags] FILE", "Runs a file.");
-  run->long_help = "Runs a file.\nReally.  \n\n";
-  run->flags = {{"verbose", '\0', "say more"}, {"all", 'a', "everything"}};
-  run->action = [](const Invocation&) { return ErrorPtr{}; };
-  root->Add(std::move(run));
-  auto secret = std::make_unique<Command>("secret", "Hidden.");
-  secret->hidden = true;
-  secret->action = [](const Invocation&) { return ErrorPtr{}; };
-  root->Add(std::move(secret));
-  root->Add(std::make_unique<Command>("empty", "Neither runs nor has children."));
-  auto group = std::make_unique<Command>("group", "Groups things.");
-  auto leaf = std::make_unique<Command>("leaf", "A leaf.");
-  leaf->action = [](const Invocation&) { return ErrorPtr{}; };
-  group->Add(std::move(leaf));
-  root->Add(std::move(group));
-  return root;
+ErrorPtr Nothing(const Invocation&) { return nullptr; }
+
+constexpr BoolFlag kRunFlags[] = {{"verbose", '\0', "say more"}, {"all", 'a', "everything"}};
+constexpr Command kRun{.usage = "run [flags] FILE",
+                       .short_help = "Runs a file.",
+                       .long_help = "Runs a file.\nReally.  \n\n",
+                       .flags = kRunFlags,
+                       .action = Nothing};
+constexpr Command kSecret{.usage = "secret", .short_help = "Hidden.", .action = Nothing, .hidden = true};
+constexpr Command kEmpty{.usage = "empty", .short_help = "Neither runs nor has children."};
+constexpr Command kLeaf{.usage = "leaf", .short_help = "A leaf.", .action = Nothing};
+constexpr const Command* kGroupChildren[] = {&kLeaf};
+constexpr Command kGroup{.usage = "group", .short_help = "Groups things.", .children = kGroupChildren};
+constexpr const Command* kToolChildren[] = {&kRun, &kSecret, &kEmpty, &kGroup};
+constexpr Command kTool{.usage = "tool", .short_help = "Does things.", .children = kToolChildren};
+
+CommandPath ToolPath(std::string_view child) {
+  CommandPath path(kTool);
+  for (const Command* c : kToolChildren) {
+    if (c->Name() == child) path.Push(*c);
+  }
+  return path;
 }
 
 TEST(HelpText, ListingAndFlagColumns) {
-  const auto tool = MakeTool();
-  EXPECT_EQ(RenderHelp(*tool), R"(Does things.
+  // Hidden and unlisted children widen the name column all the same.
+  EXPECT_EQ(RenderHelp(CommandPath(kTool)), R"(Does things.
 
 Usage:
   tool [command]
 
 Available Commands:
+  completion  Generate the autocompletion script for the specified shell
   group       Groups things.
+  help        Help about any command
   run         Runs a file.
+
+Flags:
+  -h, --help   help for tool
 
 Use "tool [command] --help" for more information about a command.
 )");
-  EXPECT_EQ(RenderHelp(*tool->FindChild("run")), R"(Runs a file.
+  EXPECT_EQ(RenderHelp(ToolPath("run")), R"(Runs a file.
 Really.
 
 Usage:
@@ -196,16 +205,14 @@ Usage:
 
 Flags:
   -a, --all       everything
+  -h, --help      help for run
       --verbose   say more
 )");
   // Neither runnable nor a parent: the description alone.
-  EXPECT_EQ(RenderHelp(*tool->FindChild("empty")), "Neither runs nor has children.\n\n");
+  EXPECT_EQ(RenderHelp(ToolPath("empty")), "Neither runs nor has children.\n\n");
 }
 
 TEST(Selection, Corners) {
-  StringInput in("");
-  auto root = MakeDravikCommand(in);
-  AddAutomaticCommands(*root);
   const struct {
     Words args;
     std::string_view path;
@@ -232,23 +239,17 @@ TEST(Selection, Corners) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const Selection s = Select(*root, c.args);
-    EXPECT_EQ(s.command->Path(), c.path);
+    const Selection s = Select(kDravikCommand, c.args);
+    EXPECT_EQ(s.path.Text(), c.path);
     EXPECT_EQ(s.error ? s.error->Message() : "", c.error);
     if (!s.error) {
       EXPECT_EQ(s.words, c.words);
     }
   }
-
-  // Once the root's help flag is registered, -h is a switch and no longer hides the name.
-  root->RegisterHelpFlag();
-  const Words args = {"-h", "json-to-flags"};
-  EXPECT_EQ(Select(*root, args).command->Path(), "dravik json-to-flags");
 }
 
 TEST(FlagParsing, ValuesArgumentsAndErrors) {
-  Command command("run", "");
-  command.flags = {{"help", 'h', "help for run"}, {"no-descriptions", '\0', "disable completion descriptions"}};
+  constexpr BoolFlag kFlags[] = {{"help", 'h', "help for run"}, {"no-descriptions", '\0', "disable completion descriptions"}};
   const struct {
     Words words;
     bool help;
@@ -280,7 +281,7 @@ TEST(FlagParsing, ValuesArgumentsAndErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
-    const ParsedFlags parsed = ParseFlags(command, c.words);
+    const ParsedFlags parsed = ParseFlags(kFlags, c.words);
     if (c.error.empty()) {
       ASSERT_FALSE(parsed.error) << parsed.error->Message();
       EXPECT_EQ(parsed.values, (std::vector<bool>{c.help, c.no_descriptions}));
@@ -294,12 +295,9 @@ TEST(FlagParsing, ValuesArgumentsAndErrors) {
 }
 
 TEST(Suggestions, DistancePrefixAndOrder) {
-  StringInput in("");
-  auto root = MakeDravikCommand(in);
-  AddAutomaticCommands(*root);
   const struct {
     std::string_view word;
-    std::vector<std::string> expected;
+    std::vector<std::string_view> expected;
   } cases[] = {
       {"jsn-to-flags", {"json-to-flags"}},
       {"JSON-TO-FLAGS", {"json-to-flags"}},
@@ -313,19 +311,17 @@ TEST(Suggestions, DistancePrefixAndOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    EXPECT_EQ(Suggestions(*root, c.word), c.expected);
+    EXPECT_EQ(Suggestions(kDravikCommand, c.word), c.expected);
   }
 
   // Registration order, not name order; hidden and unlisted children are left out.
-  Command tool("tool", "");
-  for (std::string_view name : {"ab", "aa", "ac", "ad"}) {
-    auto child = std::make_unique<Command>(std::string(name), "");
-    child->action = [](const Invocation&) { return ErrorPtr{}; };
-    child->hidden = name == "ac";
-    if (name == "ad") child->action = nullptr;
-    tool.Add(std::move(child));
-  }
-  EXPECT_EQ(Suggestions(tool, "a"), (std::vector<std::string>{"ab", "aa"}));
+  static constexpr Command kAb{.usage = "ab", .short_help = "", .action = Nothing};
+  static constexpr Command kAa{.usage = "aa", .short_help = "", .action = Nothing};
+  static constexpr Command kAc{.usage = "ac", .short_help = "", .action = Nothing, .hidden = true};
+  static constexpr Command kAd{.usage = "ad", .short_help = ""};
+  static constexpr const Command* kChildren[] = {&kAb, &kAa, &kAc, &kAd};
+  static constexpr Command kRoot{.usage = "tool", .short_help = "", .children = kChildren};
+  EXPECT_EQ(Suggestions(kRoot, "a"), (std::vector<std::string_view>{"ab", "aa"}));
 }
 
 TEST(Front, ErrorsAreOneLineAndNothingElse) {
@@ -366,11 +362,10 @@ TEST(Front, ReadFailureIsReturnedUnchanged) {
 
 TEST(Front, ReaderFailureKeepsItsCauseAndPrintsNoFlag) {
   StringInput in(R"({"general":{"no_update":true},)");
-  auto root = MakeDravikCommand(in);
   StringOutput out;
   StringOutput err;
   const Words args = {"json-to-flags"};
-  const ErrorPtr error = Execute(*root, args, out, err);
+  const ErrorPtr error = Execute(kDravikCommand, args, in, out, err);
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->Message().starts_with("failed to unmarshal JSON: ")) << error->Message();
   EXPECT_NE(As<ErrJSONRead>(error), nullptr);
@@ -399,10 +394,10 @@ TEST(Front, LostOutputIsAnError) {
 TEST(Completion, ShellSubcommandWritesTheScript) {
   const Outcome with = Dravik({"completion", "bash"});
   EXPECT_EQ(with.status, 0);
-  EXPECT_EQ(with.out, CompletionScript("bash", "dravik", true));
+  EXPECT_EQ(with.out, CompletionScript("bash", true));
   const Outcome without = Dravik({"completion", "fish", "--no-descriptions"});
   EXPECT_EQ(without.status, 0);
-  EXPECT_EQ(without.out, CompletionScript("fish", "dravik", false));
+  EXPECT_EQ(without.out, CompletionScript("fish", false));
 }
 
 constexpr std::string_view kNoFile = "Completion ended with directive: no file completion\n";
@@ -468,14 +463,11 @@ TEST(Completion, RequestAnswers) {
 }
 
 TEST(Completion, CandidatesKeepOnlyTheirFirstLineTrimmed) {
-  Command tool("tool", "");
-  const std::pair<std::string_view, std::string_view> children[] = {
-      {"alpha", "first line\nsecond line"}, {"beta", ""}, {"gamma", "  spaced\tout  "}};
-  for (const auto& [name, text] : children) {
-    auto child = std::make_unique<Command>(std::string(name), std::string(text));
-    child->action = [](const Invocation&) { return ErrorPtr{}; };
-    tool.Add(std::move(child));
-  }
+  static constexpr Command kAlpha{.usage = "alpha", .short_help = "first line\nsecond line", .action = Nothing};
+  static constexpr Command kBeta{.usage = "beta", .short_help = "", .action = Nothing};
+  static constexpr Command kGamma{.usage = "gamma", .short_help = "  spaced\tout  ", .action = Nothing};
+  static constexpr const Command* kChildren[] = {&kAlpha, &kBeta, &kGamma};
+  static constexpr Command kRoot{.usage = "tool", .short_help = "", .children = kChildren};
   const struct {
     Words args;
     std::string_view out;
@@ -487,13 +479,12 @@ TEST(Completion, CandidatesKeepOnlyTheirFirstLineTrimmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
+    StringInput in("");
     StringOutput out;
     StringOutput err;
-    EXPECT_FALSE(Execute(tool, c.args, out, err));
+    EXPECT_FALSE(Execute(kRoot, c.args, in, out, err));
     EXPECT_EQ(out.text, c.out);
   }
-  // The request command leaves the tree again once it has answered.
-  EXPECT_EQ(tool.FindChild("__complete"), nullptr);
 }
 
 }  // namespace

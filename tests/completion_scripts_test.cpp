@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/completion_scripts.hpp"
+#include "cli/completion.hpp"
 #include "support/process.hpp"
 
 extern char** environ;
@@ -471,7 +471,7 @@ std::string LoadingName(const testing::TestParamInfo<std::string>& param) {
 INSTANTIATE_TEST_SUITE_P(Loading, ZshTest, testing::Values("fpath", "source", "source-early"), LoadingName);
 
 TEST(ZshScript, StartsWithCompdefAndLoadsWithoutTheCompletionSystem) {
-  const std::string script = CompletionScript("zsh", "dravik", true);
+  const std::string script = CompletionScript("zsh", true);
   EXPECT_TRUE(script.starts_with("#compdef dravik\n"));
   if (!HasShell("zsh")) GTEST_SKIP() << "zsh is not installed";
   TempDir dir;
@@ -649,25 +649,19 @@ TEST(Scripts, FallBackToFileNamesWithoutDravik) {
   }
 }
 
-TEST(Scripts, NameTheRequestCommandAndTheProgram) {
-  for (std::string_view shell : dravik::cli::kCompletionShells) {
+TEST(Scripts, NameTheRequestCommand) {
+  for (std::string_view shell : dravik::cli::CompletionShells()) {
     SCOPED_TRACE(shell);
-    const std::string with = CompletionScript(shell, "dravik", true);
-    const std::string without = CompletionScript(shell, "dravik", false);
+    const std::string with = CompletionScript(shell, true);
+    const std::string without = CompletionScript(shell, false);
     EXPECT_NE(with.find("__complete "), std::string::npos);
     EXPECT_EQ(with.find("__completeNoDesc"), std::string::npos);
     EXPECT_NE(without.find("__completeNoDesc "), std::string::npos);
     EXPECT_EQ(without.find("__complete "), std::string::npos);
-    EXPECT_EQ(with.find("{{"), std::string::npos);
-    // Another program name reaches every place, function names included.
-    const std::string other = CompletionScript(shell, "my-tool", true);
-    EXPECT_EQ(other.find("dravik"), std::string::npos);
-    if (shell != "powershell") {
-      EXPECT_NE(other.find("_my_tool"), std::string::npos);
-    }
+    EXPECT_EQ(with.find("@REQUEST_COMMAND@"), std::string::npos);
   }
-  EXPECT_EQ(CompletionScript("tcsh", "dravik", true), "");
-  EXPECT_EQ(CompletionLongHelp("tcsh", "dravik"), "");
+  EXPECT_EQ(CompletionScript("tcsh", true), "");
+  EXPECT_EQ(CompletionLongHelp("tcsh"), "");
 }
 
 // PowerShell is not at hand, so its script is checked as text: what it registers, and that its
@@ -675,7 +669,7 @@ TEST(Scripts, NameTheRequestCommandAndTheProgram) {
 // escape inside double quotes and outside them, # comments to the end of the line).
 TEST(PowerShellScript, RegistersANativeCompleterAndIsBalanced) {
   for (const bool descriptions : {true, false}) {
-    const std::string script = CompletionScript("powershell", "dravik", descriptions);
+    const std::string script = CompletionScript("powershell", descriptions);
     EXPECT_NE(script.find("Register-ArgumentCompleter -Native -CommandName 'dravik' -ScriptBlock {"),
               std::string::npos);
     EXPECT_NE(script.find(descriptions ? "& $program __complete @words" : "& $program __completeNoDesc @words"),
@@ -733,7 +727,7 @@ TEST(LongHelp, SaysHowToLoadTheScript) {
   };
   for (const auto& [shell, snippets] : cases) {
     SCOPED_TRACE(shell);
-    const std::string help = CompletionLongHelp(shell, "dravik");
+    const std::string_view help = CompletionLongHelp(shell);
     for (const std::string& snippet : snippets) EXPECT_NE(help.find(snippet), std::string::npos) << snippet;
   }
 }
