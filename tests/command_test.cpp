@@ -1,158 +1,23 @@
-// The command layer and the dravik tree, driven in-process: help texts byte for byte, selection,
-// flag parsing, suggestions, the help command and the completion request.
+// The command layer, driven in-process below the front end: help rendering and listing, selection,
+// flag parsing, suggestions, candidates, and how the front end turns failures into its error line.
+// The command lines of dravik itself, byte for byte, are the table in cli_test.cpp.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/app.hpp"
 #include "cli/command.hpp"
-#include "cli/completion.hpp"
 #include "dravik/errors.hpp"
-#include "help_texts.hpp"
+#include "support/streams.hpp"
 
 namespace dravik::cli {
 namespace {
 
 using Words = std::vector<std::string_view>;
-
-class StringOutput final : public Output {
- public:
-  std::string text;
-  ErrorPtr Write(std::string_view data) override {
-    text += data;
-    return nullptr;
-  }
-};
-
-class BrokenOutput final : public Output {
- public:
-  int writes = 0;
-  ErrorPtr Write(std::string_view) override {
-    ++writes;
-    return MakeError("write standard output: No space left on device");
-  }
-};
-
-class StringInput final : public Input {
- public:
-  explicit StringInput(std::string text, ErrorPtr error = nullptr) : text_(std::move(text)), error_(std::move(error)) {}
-  int reads = 0;
-  ErrorPtr ReadAll(std::string& text) override {
-    ++reads;
-    if (error_) return error_;
-    text = text_;
-    return nullptr;
-  }
-
- private:
-  std::string text_;
-  ErrorPtr error_;
-};
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-  std::string err;
-  int reads = 0;
-};
-
-Outcome Dravik(const Words& args, std::string input = "") {
-  StringInput in(std::move(input));
-  StringOutput out;
-  StringOutput err;
-  Outcome outcome;
-  outcome.status = RunDravik(args, in, out, err);
-  outcome.out = out.text;
-  outcome.err = err.text;
-  outcome.reads = in.reads;
-  return outcome;
-}
-
-using namespace testing_texts;
-
-std::string TrimmedLongHelp(std::string_view shell) {
-  std::string text(CompletionLongHelp(shell));
-  while (!text.empty() && std::string_view(" \t\n\r\v\f").find(text.back()) != std::string_view::npos) text.pop_back();
-  return text;
-}
-
-// After the shell's long description.
-constexpr std::string_view kBashUsage = R"(Usage:
-  dravik completion bash [flags]
-
-Flags:
-  -h, --help              help for bash
-      --no-descriptions   disable completion descriptions
-)";
-
-constexpr std::string_view kPowershellUsage = R"(Usage:
-  dravik completion powershell [flags]
-
-Flags:
-  -h, --help              help for powershell
-      --no-descriptions   disable completion descriptions
-)";
-
-TEST(HelpText, EveryCommandByteForByte) {
-  const std::string bash_help = TrimmedLongHelp("bash") + "\n\n" + std::string(kBashUsage);
-  const std::string powershell_help = TrimmedLongHelp("powershell") + "\n\n" + std::string(kPowershellUsage);
-  const struct {
-    Words args;
-    std::string_view expected;
-  } cases[] = {
-      {{}, kRootHelp},
-      {{"-h"}, kRootHelp},
-      {{"--help"}, kRootHelp},
-      {{"--help=true"}, kRootHelp},
-      {{"-h=1"}, kRootHelp},
-      {{"--help=false"}, kRootHelp},  // no action either way
-      {{"help"}, kRootHelp},
-      {{"-h", "json-to-flags"}, kRootHelp},  // the root's -h is unknown while selecting: it hides the name
-      {{"json-to-flags", "-h"}, kJsonToFlagsHelp},
-      {{"json-to-flags", "extra", "-h"}, kJsonToFlagsHelp},  // help comes before the argument check
-      {{"help", "json-to-flags"}, kJsonToFlagsHelp},
-      {{"help", "json-to-flags", "extra"}, kJsonToFlagsHelp},
-      {{"flags-to-json", "-h"}, kFlagsToJsonHelp},
-      {{"flags-to-json", "x", "--help", "y"}, kFlagsToJsonHelp},
-      {{"help", "help"}, kHelpHelp},
-      {{"help", "-h"}, kHelpHelp},
-      {{"completion"}, kCompletionHelp},
-      {{"completion", "foo"}, kCompletionHelp},
-      {{"help", "completion"}, kCompletionHelp},
-      {{"completion", "bash", "-h"}, bash_help},
-      {{"help", "completion", "powershell"}, powershell_help},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Outcome r = Dravik(c.args, "{");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, c.expected);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.reads, 0);
-  }
-}
-
-TEST(HelpText, UnknownTopicGoesToStandardErrorWithStatusZero) {
-  const struct {
-    Words args;
-    std::string_view topic;
-  } cases[] = {
-      {{"help", "foo", "bar"}, "[`foo` `bar`]"},
-      {{"help", "__complete"}, "[`__complete`]"},  // the request command only exists when it is selected
-      {{"help", "JSON-TO-FLAGS"}, "[`JSON-TO-FLAGS`]"},
-      {{"help", "a`b", "c\nd"}, "[\"a`b\" \"c\\nd\"]"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Outcome r = Dravik(c.args);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unknown help topic " + std::string(c.topic) + "\n" + std::string(kRootUsage));
-  }
-}
+using test_support::TextInput;
+using test_support::TextOutput;
 
 // A small tree for the rendering and listing rules that the dravik tree does not reach.
 ErrorPtr Nothing(const Invocation&) { return nullptr; }
@@ -236,6 +101,7 @@ TEST(Selection, Corners) {
       {{"completion", "--no-descriptions", "bash"}, "dravik completion", {"--no-descriptions", "bash"}, ""},
       {{"JSON-TO-FLAGS"}, "dravik", {}, "unknown command \"JSON-TO-FLAGS\" for \"dravik\"\n\nDid you mean this?\n\tjson-to-flags\n"},
       {{"help", "x"}, "dravik help", {"x"}, ""},
+      {{"__completeNoDesc", "-h", "x"}, "dravik __complete", {"-h", "x"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -246,6 +112,10 @@ TEST(Selection, Corners) {
       EXPECT_EQ(s.words, c.words);
     }
   }
+  // Help topics are selected alike, but the request command is none of them.
+  const Words request = {"__complete", "x"};
+  EXPECT_EQ(Select(kDravikCommand, request, Scope::kHelpTopic).error->Message(),
+            "unknown command \"__complete\" for \"dravik\"");
 }
 
 TEST(FlagParsing, ValuesArgumentsAndErrors) {
@@ -324,36 +194,10 @@ TEST(Suggestions, DistancePrefixAndOrder) {
   EXPECT_EQ(Suggestions(kRoot, "a"), (std::vector<std::string_view>{"ab", "aa"}));
 }
 
-TEST(Front, ErrorsAreOneLineAndNothingElse) {
-  const struct {
-    Words args;
-    std::string_view err;
-  } cases[] = {
-      {{"json-to-flags", "extra"}, "Error: unknown command \"extra\" for \"dravik json-to-flags\"\n"},
-      {{"flags-to-json"}, "Error: requires at least 1 arg(s), only received 0\n"},
-      {{"flags-to-json", "--format", "best"}, "Error: unknown flag: --format\n"},
-      {{"flags-to-json", "--", "--format", "best"}, "Error: flags-to-json is not supported by the underlying dravik library\n"},
-      {{"jsn-to-flags"}, "Error: unknown command \"jsn-to-flags\" for \"dravik\"\n\nDid you mean this?\n\tjson-to-flags\n\n"},
-      {{"hlep"}, "Error: unknown command \"hlep\" for \"dravik\"\n"},
-      {{"completion", "bash", "extra"}, "Error: unknown command \"extra\" for \"dravik completion bash\"\n"},
-      {{"completion", "--no-descriptions", "bash"}, "Error: unknown flag: --no-descriptions\n"},
-      {{"__complete"}, "Error: requires at least 1 arg(s), only received 0\n"},
-      {{"help", "--bogus"}, "Error: unknown flag: --bogus\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Outcome r = Dravik(c.args, "{}");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.reads, 0);
-  }
-}
-
 TEST(Front, ReadFailureIsReturnedUnchanged) {
-  StringInput in("", MakeError("read standard input: Is a directory"));
-  StringOutput out;
-  StringOutput err;
+  TextInput in("", MakeError("read standard input: Is a directory"));
+  TextOutput out;
+  TextOutput err;
   const Words args = {"json-to-flags"};
   EXPECT_EQ(RunDravik(args, in, out, err), 1);
   EXPECT_EQ(out.text, "");
@@ -361,9 +205,9 @@ TEST(Front, ReadFailureIsReturnedUnchanged) {
 }
 
 TEST(Front, ReaderFailureKeepsItsCauseAndPrintsNoFlag) {
-  StringInput in(R"({"general":{"no_update":true},)");
-  StringOutput out;
-  StringOutput err;
+  TextInput in(R"({"general":{"no_update":true},)");
+  TextOutput out;
+  TextOutput err;
   const Words args = {"json-to-flags"};
   const ErrorPtr error = Execute(kDravikCommand, args, in, out, err);
   ASSERT_TRUE(error);
@@ -383,82 +227,11 @@ TEST(Front, LostOutputIsAnError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    StringInput in(c.input);
-    BrokenOutput out;
-    StringOutput err;
+    TextInput in(c.input);
+    TextOutput out(0);
+    TextOutput err;
     EXPECT_EQ(RunDravik(c.args, in, out, err), 1);
     EXPECT_EQ(err.text, "Error: write standard output: No space left on device\n");
-  }
-}
-
-TEST(Completion, ShellSubcommandWritesTheScript) {
-  const Outcome with = Dravik({"completion", "bash"});
-  EXPECT_EQ(with.status, 0);
-  EXPECT_EQ(with.out, CompletionScript("bash", true));
-  const Outcome without = Dravik({"completion", "fish", "--no-descriptions"});
-  EXPECT_EQ(without.status, 0);
-  EXPECT_EQ(without.out, CompletionScript("fish", false));
-}
-
-constexpr std::string_view kNoFile = "Completion ended with directive: no file completion\n";
-constexpr std::string_view kDefault = "Completion ended with directive: default\n";
-
-TEST(Completion, RequestAnswers) {
-  const struct {
-    Words args;
-    std::string_view out;
-    std::string_view err;
-  } cases[] = {
-      {{"__complete", ""},
-       "completion\tGenerate the autocompletion script for the specified shell\n"
-       "flags-to-json\tConverts yt-dlp flags to a JSON config.\n"
-       "help\tHelp about any command\n"
-       "json-to-flags\tConverts a JSON config to yt-dlp flags.\n:4\n",
-       kNoFile},
-      {{"__completeNoDesc", ""}, "completion\nflags-to-json\nhelp\njson-to-flags\n:4\n", kNoFile},
-      {{"__complete", "j"}, "json-to-flags\tConverts a JSON config to yt-dlp flags.\n:4\n", kNoFile},
-      {{"__complete", "J"}, ":4\n", kNoFile},
-      {{"__complete", "-"}, "--help\thelp for dravik\n-h\thelp for dravik\n:4\n", kNoFile},
-      {{"__completeNoDesc", "--"}, "--help\n:4\n", kNoFile},
-      {{"__complete", "-h"}, "-h\thelp for dravik\n:4\n", kNoFile},
-      {{"__complete", "--help="}, ":4\n", kNoFile},  // a value is being typed, not a flag
-      {{"__complete", "-h", ""}, ":0\n", kDefault},  // after a flag no subcommand can follow
-      {{"__complete", "json-to-flags", ""}, ":0\n", kDefault},
-      {{"__complete", "json-to-flags", "-"}, "--help\thelp for json-to-flags\n-h\thelp for json-to-flags\n:4\n", kNoFile},
-      {{"__complete", "json-to-flags", "--", "-"}, ":0\n", kDefault},
-      {{"__complete", "flags-to-json", "a", ""}, ":0\n", kDefault},
-      {{"__complete", "completion", ""},
-       "bash\tGenerate the autocompletion script for bash\n"
-       "fish\tGenerate the autocompletion script for fish\n"
-       "powershell\tGenerate the autocompletion script for powershell\n"
-       "zsh\tGenerate the autocompletion script for zsh\n:4\n",
-       kNoFile},
-      {{"__complete", "completion", "bash", ""}, ":4\n", kNoFile},
-      {{"__complete", "completion", "bash", "-"},
-       "--help\thelp for bash\n-h\thelp for bash\n--no-descriptions\tdisable completion descriptions\n:4\n", kNoFile},
-      {{"__completeNoDesc", "completion", "zsh", "--n"}, "--no-descriptions\n:4\n", kNoFile},
-      {{"__complete", "help", "j"}, "json-to-flags\tConverts a JSON config to yt-dlp flags.\n:4\n", kNoFile},
-      {{"__complete", "help", "completion", "p"}, "powershell\tGenerate the autocompletion script for powershell\n:4\n",
-       kNoFile},
-      {{"__complete", "help", "json-to-flags", ""}, ":4\n", kNoFile},
-      {{"__complete", "help", "foo", ""}, ":4\n", kNoFile},
-      {{"__complete", "foo", ""}, ":0\n",
-       "[Debug] [Error] Unable to find a command for arguments: [foo]\n"
-       "Completion ended with directive: default\n"},
-      {{"__complete", "--help", "json-to-flags", "x", ""}, ":0\n",
-       "[Debug] [Error] Unable to find a command for arguments: [--help json-to-flags x]\n"
-       "Completion ended with directive: default\n"},
-      {{"__complete", "flags-to-json", "--format", ""}, ":0\n",
-       "[Debug] [Error] Unable to parse the flags in arguments [--format]: unknown flag: --format\n"
-       "Completion ended with directive: default\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Outcome r = Dravik(c.args, "{");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.reads, 0);
   }
 }
 
@@ -479,9 +252,9 @@ TEST(Completion, CandidatesKeepOnlyTheirFirstLineTrimmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    StringInput in("");
-    StringOutput out;
-    StringOutput err;
+    TextInput in("");
+    TextOutput out;
+    TextOutput err;
     EXPECT_FALSE(Execute(kRoot, c.args, in, out, err));
     EXPECT_EQ(out.text, c.out);
   }

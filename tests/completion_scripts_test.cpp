@@ -460,15 +460,16 @@ TEST_P(ZshTest, CompletesDravikCommandLines) {
   }
 }
 
-// fpath: written to _dravik on $fpath and found by compinit; source: sourced after compinit;
-// source-early: sourced before compinit, when compdef does not exist yet.
-std::string LoadingName(const testing::TestParamInfo<std::string>& param) {
+// Test names from texts such as "source-early", which gtest would not take with the dash.
+std::string NameWithoutDashes(const testing::TestParamInfo<std::string>& param) {
   std::string name = param.param;
   std::erase(name, '-');
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Loading, ZshTest, testing::Values("fpath", "source", "source-early"), LoadingName);
+// fpath: written to _dravik on $fpath and found by compinit; source: sourced after compinit;
+// source-early: sourced before compinit, when compdef does not exist yet.
+INSTANTIATE_TEST_SUITE_P(Loading, ZshTest, testing::Values("fpath", "source", "source-early"), NameWithoutDashes);
 
 TEST(ZshScript, StartsWithCompdefAndLoadsWithoutTheCompletionSystem) {
   const std::string script = CompletionScript("zsh", true);
@@ -595,59 +596,61 @@ TEST(FishDirectives, HonourTheAnswer) {
 // ---------------------------------------------------------------------------------------------
 // All shells: loading, texts
 
-TEST(Scripts, LoadSilently) {
+class LoadTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(LoadTest, LoadsSilently) {
+  const std::string& shell = GetParam();
+  if (!HasShell(shell.c_str())) GTEST_SKIP() << shell << " is not installed";
   TempDir dir;
-  struct Load {
-    const char* shell;
-    std::vector<std::string> argv;
-  };
   for (const bool descriptions : {true, false}) {
-    const std::vector<Load> loads = {
-        {"bash",
-         {"bash", "--norc", "--noprofile", "-c",
-          "source " + WriteScript(dir.path(), "bash", descriptions).string() + " && complete -p dravik"}},
-        {"fish",
-         {"fish", "--no-config", "-c",
-          "source " + WriteScript(dir.path(), "fish", descriptions).string() + "; and complete -c dravik"}},
-    };
-    for (const Load& load : loads) {
-      if (!HasShell(load.shell)) continue;
-      SCOPED_TRACE(load.shell);
-      const Result run = RunProgram(load.argv, BinaryPath(), dir.path());
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.err, "");
-      EXPECT_NE(run.out.find("__dravik_complete"), std::string::npos) << run.out;
-    }
+    SCOPED_TRACE(descriptions ? "with descriptions" : "without descriptions");
+    const std::string script = WriteScript(dir.path(), shell, descriptions).string();
+    const std::vector<std::string> argv =
+        shell == "bash" ? std::vector<std::string>{"bash", "--norc", "--noprofile", "-c",
+                                                   "source " + script + " && complete -p dravik"}
+                        : std::vector<std::string>{"fish", "--no-config", "-c",
+                                                   "source " + script + "; and complete -c dravik"};
+    const Result run = RunProgram(argv, BinaryPath(), dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("__dravik_complete"), std::string::npos) << run.out;
   }
 }
 
+// zsh's loading is ZshScript.StartsWithCompdefAndLoadsWithoutTheCompletionSystem.
+INSTANTIATE_TEST_SUITE_P(Scripts, LoadTest, testing::Values("bash", "fish"), NameWithoutDashes);
+
 // Without dravik to ask, a script stays quiet and the shell completes file names as it would
 // without one.
-TEST(Scripts, FallBackToFileNamesWithoutDravik) {
+class NoDravikTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(NoDravikTest, FallsBackToFileNames) {
+  const std::string& setup = GetParam();
+  const std::string shell = setup.starts_with("bash") ? "bash" : setup;
+  if (!HasShell(shell.c_str())) GTEST_SKIP() << shell << " is not installed";
   const std::string path = Getenv("PATH");
   if (!FindProgram("dravik", path).empty()) GTEST_SKIP() << "a dravik is installed on PATH";
   const StandIn stand_in;
   const fs::path& home = stand_in.root.path();
-  if (HasShell("bash")) {
-    for (const bool package : {true, false}) {
-      const BashAnswer answer = BashComplete(WriteScript(home, "bash", true), "dravik a", package, path, stand_in.work);
-      EXPECT_EQ(answer.replies, std::vector<std::string>{});
-      if (!answer.skipped) {
-        EXPECT_EQ(answer.options, std::vector<std::string>{"-o default"});
-      }
-    }
-  }
-  if (HasShell("zsh")) {
+  if (shell == "bash") {
+    const bool package = setup == "bash-completion";
+    const BashAnswer answer = BashComplete(WriteScript(home, "bash", true), "dravik a", package, path, stand_in.work);
+    if (answer.skipped) GTEST_SKIP() << "the bash-completion package is not installed";
+    EXPECT_EQ(answer.replies, std::vector<std::string>{});
+    EXPECT_EQ(answer.options, std::vector<std::string>{"-o default"});
+  } else if (shell == "zsh") {
     const std::vector<ZshAnswer> answers =
         ZshComplete("source", WriteScript(home, "zsh", true), {"dravik a"}, path, stand_in.work);
     EXPECT_EQ(answers[0].listing, std::vector<std::string>{});
     EXPECT_EQ(answers[0].buffer, "dravik a.json ");
-  }
-  if (HasShell("fish")) {
+  } else {
     EXPECT_EQ(FishComplete(WriteScript(home, "fish", true), "dravik a", path, stand_in.work),
               std::vector<std::string>{"a.json"});
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, NoDravikTest, testing::Values("bash", "bash-completion", "zsh", "fish"),
+                         NameWithoutDashes);
 
 TEST(Scripts, NameTheRequestCommand) {
   for (std::string_view shell : dravik::cli::CompletionShells()) {
