@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ using dravik::test_support::Sink;
 using dravik::test_support::Source;
 
 using namespace dravik::cli::testing_texts;
+using namespace std::chrono_literals;
 
 constexpr std::string_view kNoUpdateDoc = R"({"general":{"no_update":true}})";
 constexpr std::string_view kNoUpdate = "&{update_self --no-update false []}\n";
@@ -40,6 +42,7 @@ constexpr std::string_view kRootCandidates =
     "flags-to-json\tConverts yt-dlp flags to a JSON config.\n"
     "help\tHelp about any command\n"
     "json-to-flags\tConverts a JSON config to yt-dlp flags.\n:4\n";
+constexpr std::string_view kEverySuggestion = "\n\nDid you mean this?\n\tflags-to-json\n\tjson-to-flags\n\tcompletion\n\n";
 
 struct Case {
   std::string_view name;
@@ -53,6 +56,7 @@ struct Case {
   // The real streams, for the binary alone.
   std::string_view input_path = {};  // standard input opened from here instead of fed `input`
   Sink to = Sink::kCapture;
+  bool nonblocking_input = false;    // a non-blocking pipe, written after a delay
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -103,6 +107,7 @@ const std::vector<Case>& Cases() {
       {.name = "RequestIsNoHelpTopic", .args = {"help", "__complete"}, .err = UnknownTopic("[`__complete`]")},
       {.name = "HelpTopicsAreCaseSensitive", .args = {"help", "JSON-TO-FLAGS"}, .err = UnknownTopic("[`JSON-TO-FLAGS`]")},
       {.name = "HelpTopicQuoted", .args = {"help", "a`b", "c\nd"}, .err = UnknownTopic("[\"a`b\" \"c\\nd\"]")},
+      {.name = "EmptyHelpTopic", .args = {"help", ""}, .err = UnknownTopic("[``]")},
 
       // The error table: one line on standard error, status 1, standard input untouched.
       {.name = "LongFlagBeforeSubcommand",
@@ -144,6 +149,15 @@ const std::vector<Case>& Cases() {
       {.name = "HelpIsNeverSuggested",
        .args = {"hlep"},
        .err = "Error: unknown command \"hlep\" for \"dravik\"\n",
+       .status = 1},
+      // An empty word is a word, and every listed name but help begins with it.
+      {.name = "EmptyWord",
+       .args = {""},
+       .err = "Error: unknown command \"\" for \"dravik\"" + std::string(kEverySuggestion),
+       .status = 1},
+      {.name = "EmptyWordBeforeSubcommand",
+       .args = {"", "json-to-flags"},
+       .err = "Error: unknown command \"\" for \"dravik\"" + std::string(kEverySuggestion),
        .status = 1},
       {.name = "UnknownShorthand", .args = {"-x"}, .err = "Error: unknown shorthand flag: 'x' in -x\n", .status = 1},
       {.name = "ShorthandGroup", .args = {"-hx"}, .err = "Error: unknown shorthand flag: 'x' in -x\n", .status = 1},
@@ -190,8 +204,20 @@ const std::vector<Case>& Cases() {
       {.name = "RequestShorthand", .args = {"__complete", "-h"}, .out = "-h\thelp for dravik\n:4\n", .err = std::string(kNoFile)},
       // A value is being typed, not a flag.
       {.name = "RequestFlagValue", .args = {"__complete", "--help="}, .out = ":4\n", .err = std::string(kNoFile)},
-      // After a flag no subcommand can follow.
-      {.name = "RequestAfterFlag", .args = {"__complete", "-h", ""}, .out = ":0\n", .err = std::string(kDefault)},
+      // A flag is not an argument: subcommand names may still follow.
+      {.name = "RequestAfterFlag", .args = {"__complete", "-h", ""}, .out = std::string(kRootCandidates), .err = std::string(kNoFile)},
+      {.name = "RequestAfterFalseHelp",
+       .args = {"__complete", "--help=false", "j"},
+       .out = "json-to-flags\tConverts a JSON config to yt-dlp flags.\n:4\n",
+       .err = std::string(kNoFile)},
+      {.name = "RequestAfterFalseShorthand",
+       .args = {"__complete", "-h=0", "j"},
+       .out = "json-to-flags\tConverts a JSON config to yt-dlp flags.\n:4\n",
+       .err = std::string(kNoFile)},
+      {.name = "RequestAfterFalseHelpNoDescriptions",
+       .args = {"__completeNoDesc", "--help=false", "j"},
+       .out = "json-to-flags\n:4\n",
+       .err = std::string(kNoFile)},
       {.name = "RequestSubcommandArgument", .args = {"__complete", "json-to-flags", ""}, .out = ":0\n", .err = std::string(kDefault)},
       {.name = "RequestSubcommandFlags",
        .args = {"__complete", "json-to-flags", "-"},
@@ -232,6 +258,10 @@ const std::vector<Case>& Cases() {
        .args = {"__complete", "foo", ""},
        .out = ":0\n",
        .err = "[Debug] [Error] Unable to find a command for arguments: [foo]\n" + std::string(kDefault)},
+      {.name = "RequestEmptyWord",
+       .args = {"__complete", "", ""},
+       .out = ":0\n",
+       .err = "[Debug] [Error] Unable to find a command for arguments: []\n" + std::string(kDefault)},
       {.name = "RequestFlagHidesSubcommand",
        .args = {"__complete", "--help", "json-to-flags", "x", ""},
        .out = ":0\n",
@@ -271,6 +301,13 @@ const std::vector<Case>& Cases() {
        .status = 1,
        .err_is_prefix = true,
        .reads_input = true},
+      // Standard input is read to its end, also when reading it would not wait by itself.
+      {.name = "NonBlockingInputWrittenLate",
+       .args = {"json-to-flags"},
+       .input = kNoUpdateDoc,
+       .out = std::string(kNoUpdate),
+       .reads_input = true,
+       .nonblocking_input = true},
 
       // The real streams: a directory as input, and output that cannot be written, which is one
       // error line and status 1, also for help.
@@ -325,6 +362,8 @@ TEST_P(Cli, Run) {
                                .in = c.input_path.empty() ? Source::kText : Source::kFile,
                                .input = c.input,
                                .input_path = std::string(c.input_path),
+                               .nonblocking_input = c.nonblocking_input,
+                               .input_delay = c.nonblocking_input ? 300ms : 0ms,
                                .out = c.to});
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, c.status);

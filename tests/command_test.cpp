@@ -92,7 +92,10 @@ TEST(Selection, Corners) {
       {{"--v=1", "json-to-flags"}, "dravik json-to-flags", {"--v=1"}, ""},
       {{"-vx", "json-to-flags"}, "dravik json-to-flags", {"-vx"}, ""},  // a group never takes a value
       {{"-", "json-to-flags"}, "dravik json-to-flags", {"-"}, ""},
-      {{"", "json-to-flags"}, "dravik json-to-flags", {""}, ""},
+      // An empty word is a name word like any other.
+      {{"", "json-to-flags"}, "dravik", {}, "unknown command \"\" for \"dravik\"\n\nDid you mean this?\n"
+                                             "\tflags-to-json\n\tjson-to-flags\n\tcompletion\n"},
+      {{"json-to-flags", ""}, "dravik json-to-flags", {""}, ""},
       {{"--", "json-to-flags"}, "dravik", {"--", "json-to-flags"}, ""},
       {{"json-to-flags", "json-to-flags"}, "dravik json-to-flags", {"json-to-flags"}, ""},
       {{"completion", "-x", "y", "bash"}, "dravik completion bash", {"-x", "y"}, ""},

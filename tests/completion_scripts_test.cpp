@@ -154,6 +154,9 @@ const std::vector<Case>& Cases() {
         {"powershell", "Generate the autocompletion script for powershell"},
         {"zsh", "Generate the autocompletion script for zsh"}}},
       {"dravik help c", {{"completion", "Generate the autocompletion script for the specified shell"}}},
+      // A flag before the subcommand is no argument: the name may still follow.
+      {"dravik --help=false j", {{"json-to-flags", "Converts a JSON config to yt-dlp flags."}}},
+      {"dravik -h=0 j", {{"json-to-flags", "Converts a JSON config to yt-dlp flags."}}},
       {"dravik ",
        {{"completion", "Generate the autocompletion script for the specified shell"},
         {"flags-to-json", "Converts yt-dlp flags to a JSON config."},

@@ -150,9 +150,7 @@ ErrorPtr SetFlag(const BoolFlag& flag, std::string_view value, bool has_value, P
     return MakeError("invalid argument " + Quote(value) + " for " + Quote(FlagForms(flag)) +
                      " flag: not a boolean; use 1, t, T, TRUE, true, True, 0, f, F, FALSE, false or False");
   }
-  const auto i = static_cast<std::size_t>(&flag - parsed.flags.data());
-  parsed.values[i] = on;
-  parsed.given[i] = true;
+  parsed.values[static_cast<std::size_t>(&flag - parsed.flags.data())] = on;
   return nullptr;
 }
 
@@ -193,7 +191,7 @@ std::optional<std::size_t> FirstNameWord(const Command& command, std::span<const
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "--") break;
-    if (word.empty()) continue;
+    // An empty word is a word, so a script's empty variable is not taken for no word at all.
     if (!word.starts_with('-')) return i;
     const bool has_eq = word.find('=') != std::string_view::npos;
     const bool long_with_value = word.starts_with("--") && FindFlag(command.flags, word.substr(2)) == nullptr;
@@ -383,7 +381,6 @@ ParsedFlags ParseFlags(std::span<const BoolFlag> flags, std::span<const std::str
   ParsedFlags parsed;
   parsed.flags.assign(flags.begin(), flags.end());
   parsed.values.assign(flags.size(), false);
-  parsed.given.assign(flags.size(), false);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "--") {

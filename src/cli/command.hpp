@@ -156,7 +156,6 @@ Selection Select(const Command& root, std::span<const std::string_view> words,
 struct ParsedFlags {
   std::vector<BoolFlag> flags;  // what the words were parsed against
   std::vector<bool> values;     // one per flag
-  std::vector<bool> given;      // whether the flag appeared on the command line
   std::vector<std::string_view> args;  // the words that are not flags, in order
   bool terminated = false;      // a "--" ended the flags
   ErrorPtr error;               // the first parse error, if any

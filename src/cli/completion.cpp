@@ -231,10 +231,10 @@ Completions Complete(const Command& root, std::span<const std::string_view> word
       word.find('=') == std::string_view::npos) {
     return FlagCandidates(command, parsed.flags, word);
   }
-  // A subcommand can only follow when nothing has been typed for this command yet.
+  // A subcommand can follow as long as no argument has been typed for this command; flags may have
+  // been (`dravik --help=false json-to-flags` runs json-to-flags).
   Completions answer;
-  const bool any_flag = std::find(parsed.given.begin(), parsed.given.end(), true) != parsed.given.end();
-  if (parsed.args.empty() && !any_flag) answer = ChildCandidates(found.path, word);
+  if (parsed.args.empty()) answer = ChildCandidates(found.path, word);
   if (command.complete_args != nullptr) {
     Completions more = command.complete_args(found.path, parsed.args, word);
     answer.candidates.insert(answer.candidates.end(), std::make_move_iterator(more.candidates.begin()),
