@@ -124,7 +124,7 @@ class CommandPath {
 enum class Scope { kCommandLine, kHelpTopic };
 
 // The children of the command at the end of `path` that `scope` lets selection find, in
-// registration order: a root's own, then the automatic ones.
+// registration order: a root's own, then the automatic ones. Listings take the help-topic scope.
 std::vector<const Command*> Children(const CommandPath& path, Scope scope = Scope::kHelpTopic);
 
 // Shown in listings: not hidden, and runnable or with listed children of its own.
