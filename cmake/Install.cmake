@@ -79,32 +79,7 @@ install(FILES ${PROJECT_BINARY_DIR}/dravik.pc DESTINATION ${DRAVIK_INSTALL_PKGCO
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/dravik.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The scripts are what the built program writes for `dravik completion <shell>`, so they always
-# match the installed command tree.
-set(DRAVIK_COMPLETION_DIR ${PROJECT_BINARY_DIR}/completions)
-set(dravik_completion_files)
-if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(STATUS "Cross-compiling without an emulator: completion scripts are not installed")
-else()
-  foreach(entry "bash;dravik;bash-completion/completions"
-                "zsh;_dravik;zsh/site-functions"
-                "fish;dravik.fish;fish/vendor_completions.d")
-    list(GET entry 0 shell)
-    list(GET entry 1 file)
-    list(GET entry 2 dir)
-    add_custom_command(
-      OUTPUT ${DRAVIK_COMPLETION_DIR}/${file}
-      COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:dravik>" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-              -DSHELL_NAME=${shell} -DOUTPUT=${DRAVIK_COMPLETION_DIR}/${file}
-              -P ${CMAKE_CURRENT_LIST_DIR}/WriteCompletion.cmake
-      DEPENDS dravik ${CMAKE_CURRENT_LIST_DIR}/WriteCompletion.cmake
-      COMMENT "Writing the ${shell} completion script"
-      VERBATIM)
-    list(APPEND dravik_completion_files ${DRAVIK_COMPLETION_DIR}/${file})
-    install(FILES ${DRAVIK_COMPLETION_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/${dir})
-  endforeach()
-  add_custom_target(dravik_completions ALL DEPENDS ${dravik_completion_files})
-endif()
+dravik_install_completion_scripts()
 
 install(FILES ${DRAVIK_SCHEMA_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik)
 
@@ -146,7 +121,7 @@ optional members) and prints the yt-dlp command-line flags it stands for, one pe
 It never runs yt-dlp and opens no network connection.
 .
 The package also holds the C++20 library with its headers, CMake and pkg-config files,
-the manual page, completion scripts for bash, zsh and fish, and a JSON Schema of the
-configuration for editors.")
+the manual page, completion scripts for bash, zsh, fish and PowerShell, and a JSON
+Schema of the configuration for editors.")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
 include(CPack)
