@@ -8,7 +8,7 @@
 #   --build     configure and build dravik in DIR (default: the release preset's build/release)
 #   --compare   also time dravik against OLD_BINARY on every workload, from a file and from a pipe
 #   --workloads the documents to run (default: all)
-#   --seconds   stop a comparison after S seconds once it has 3 rounds (default 3)
+#   --seconds   stop a comparison after S seconds once it has 5 rounds (default 4)
 #   --rounds    at most N rounds per comparison (default 1000)
 #   --data      where the generated documents are kept between runs (default build/bench-data)
 # Needs libsimdjson-dev, GNU time (/usr/bin/time), taskset and python3.
@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() { sed -n '6,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-build='' old='' workloads=w1,w2,w3,r,p seconds=3 rounds=1000 data=build/bench-data
+build='' old='' workloads=w1,w2,w3,r,p seconds=4 rounds=1000 data=build/bench-data
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case $1 in

@@ -5,7 +5,7 @@
  *
  * usage: spawn_time [-n ROUNDS] [-t SECONDS] [-w WARMUP] [-p] INPUT_A A [ARGS...] -- INPUT_B B [ARGS...]
  *   -n  at most ROUNDS rounds of A and B (default 1000)
- *   -t  stop earlier once SECONDS have passed and at least 3 rounds are done (default: no limit)
+ *   -t  stop earlier once SECONDS have passed and at least 5 rounds are done (default: no limit)
  *   -w  untimed rounds first (default 1)
  *   -p  feed each input through a pipe, 128 KiB a write as cat does, instead of opening the file
  * Prints one line: the median time of A and of B in seconds, the median ratio A/B with its first
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     t[1][done] = pair[1];
     ratio[done] = pair[0] / pair[1];
     ++done;
-    if (seconds > 0 && done >= 3 && now() - start >= seconds) break;
+    if (seconds > 0 && done >= 5 && now() - start >= seconds) break;
   }
   const double a = median_of(t[0], done), b = median_of(t[1], done);
   qsort(ratio, (size_t)done, sizeof *ratio, by_value);
