@@ -369,5 +369,9 @@ int main(int argc, char** argv) {
   Output out;
   WriteFlags(slots, out);
   out.Flush();
-  return out.failed() ? 1 : 0;
+  if (out.failed()) {
+    std::perror("Error: writing standard output");
+    return 1;
+  }
+  return 0;
 }
