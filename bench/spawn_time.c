@@ -58,7 +58,11 @@ static double median_of(double* v, int n) {
 static int load(struct program* p) {
   const int fd = open(p->input, O_RDONLY);
   struct stat info;
-  if (fd < 0 || fstat(fd, &info) < 0) return -1;
+  if (fd < 0) return -1;
+  if (fstat(fd, &info) < 0) {
+    close(fd);
+    return -1;
+  }
   p->size = (size_t)info.st_size;
   p->bytes = malloc(p->size + 1);
   size_t used = 0;
