@@ -1,0 +1,48 @@
+#include "input.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dravik::args {
+
+namespace {
+
+// Reads a descriptor to its end; a regular file in one read of its size.
+std::optional<std::string> ReadAll(int fd, std::string& text) {
+  std::size_t chunk = std::size_t{1} << 16;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // One byte more than the size, so that the end is seen without a second round.
+    chunk = static_cast<std::size_t>(info.st_size) + 1;
+  }
+  std::size_t used = 0;
+  for (;;) {
+    if (text.size() - used < chunk) text.resize(used + chunk);
+    const ssize_t n = read(fd, text.data() + used, text.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::strerror(errno);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  text.resize(used);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadInput(const std::string& path, std::string& text) {
+  if (path == "-") return ReadAll(STDIN_FILENO, text);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::optional<std::string> failure = ReadAll(fd, text);
+  close(fd);
+  return failure;
+}
+
+}  // namespace dravik::args
