@@ -10,9 +10,15 @@ _dravik_args() {
         [[ ${COMP_WORDS[i]} == -- ]] && { COMPREPLY=(); return; }
     done
 
-    # bash splits --format=FORMAT into "--format", "=" and FORMAT.
-    if [[ $prev == -f || $prev == --format ]] ||
-        [[ $prev == = && $COMP_CWORD -ge 2 && ${COMP_WORDS[COMP_CWORD-2]} == --format ]]; then
+    # bash splits --format=FORMAT into "--format", "=" and FORMAT, and right after the "=" that
+    # is the word being completed.
+    if [[ $cur == = && $prev == --format ]]; then
+        cur=
+    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
+        prev=${COMP_WORDS[COMP_CWORD-2]}
+        [[ $prev == --format ]] || prev=
+    fi
+    if [[ $prev == -f || $prev == --format ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'config nul json' -- "$cur")
         return
     fi
