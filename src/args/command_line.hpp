@@ -6,14 +6,9 @@
 #include <string_view>
 #include <variant>
 
-namespace dravik::args {
+#include "formats.hpp"
 
-// How the argument vector is printed.
-enum class Format {
-  kConfig,  // one flag per line, each word quoted for POSIX shells and yt-dlp's configuration reader
-  kNul,     // every argument followed by a NUL byte
-  kJson,    // one JSON array of strings
-};
+namespace dravik::args {
 
 // A run that converts a configuration.
 struct Options {

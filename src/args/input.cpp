@@ -16,12 +16,12 @@ std::optional<std::string> ReadAll(int fd, std::string& text) {
   std::size_t chunk = std::size_t{1} << 16;
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // One byte more than the size, so that the end is seen without a second round.
+    // One byte more than the size, so that the end is seen without growing the buffer.
     chunk = static_cast<std::size_t>(info.st_size) + 1;
   }
   std::size_t used = 0;
   for (;;) {
-    if (text.size() - used < chunk) text.resize(used + chunk);
+    if (used == text.size()) text.resize(used + chunk);
     const ssize_t n = read(fd, text.data() + used, text.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;

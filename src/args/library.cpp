@@ -40,10 +40,13 @@ void AddProblems(const ErrMultipleJSONParsingFlags& group, std::vector<std::stri
 
 }  // namespace
 
-std::variant<Conversion, ReadFailure> Convert(std::string_view text, bool validate) {
+std::variant<Conversion, ReadFailure> Convert(std::string text, bool validate) {
   // Sixteen groups of optional members: too large to keep on the stack.
   auto config = std::make_unique<FlagConfig>();
-  if (ErrorPtr err = ReadConfig(text, *config)) {
+  const ErrorPtr err = ReadConfig(text, *config);
+  // The configuration owns copies of all it keeps; a large document need not be held twice.
+  std::string().swap(text);
+  if (err) {
     if (const auto* read = As<ErrJSONRead>(err)) {
       return ReadFailure{read->Reason, Position{read->Offset, read->Line, read->Column}};
     }
@@ -51,11 +54,6 @@ std::variant<Conversion, ReadFailure> Convert(std::string_view text, bool valida
   }
 
   Conversion out;
-  {
-    const Flags flags = config->ToFlags();
-    out.flags.reserve(flags.size());
-    for (const Flag& flag : flags) out.flags.push_back(flag.Raw());
-  }
   if (validate) {
     if (const auto failed = config->Validate()) {
       for (const ErrorPtr& group : failed->Errors) {
@@ -67,6 +65,10 @@ std::variant<Conversion, ReadFailure> Convert(std::string_view text, bool valida
       }
     }
   }
+  const Flags flags = config->ToFlags();
+  config.reset();
+  out.flags.reserve(flags.size());
+  for (const Flag& flag : flags) out.flags.push_back(flag.Raw());
   return out;
 }
 

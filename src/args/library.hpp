@@ -33,6 +33,6 @@ struct Conversion {
 };
 
 // Reads `text` by the library's reading rules, converts it, and validates it when `validate` is set.
-std::variant<Conversion, ReadFailure> Convert(std::string_view text, bool validate);
+std::variant<Conversion, ReadFailure> Convert(std::string text, bool validate);
 
 }  // namespace dravik::args

@@ -77,7 +77,7 @@ Outcome ConvertInput(const Options& options, const Reader& read) {
     return Fail(1, std::string(kProgram) + ": " + std::string(name) + ": " + *failure + "\n");
   }
 
-  auto converted = Convert(text, options.validate);
+  auto converted = Convert(std::move(text), options.validate);
   if (const auto* failure = std::get_if<ReadFailure>(&converted)) {
     std::string err;
     AddDiagnostic(err, name, failure->where, failure->reason);
