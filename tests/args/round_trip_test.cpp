@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "formats.hpp"
+#include "run.hpp"
 #include "support.hpp"
 
 namespace dravik::args::test {
 namespace {
-
-using test_support::Source;
 
 struct Fixture {
   std::string name;
@@ -183,6 +181,7 @@ struct Recipe {
   std::string command;
   std::vector<std::string> shells;
   std::vector<std::string> after;  // what yt-dlp gets after the configuration's arguments
+  bool in_help = false;            // --help shows it too
 };
 
 void PrintTo(const Recipe& r, std::ostream* out) { *out << r.name; }
@@ -191,7 +190,8 @@ const std::vector<Recipe> kRecipes = {
     {"ConfigurationFile",
      "dravik-args cfg.json > cfg.conf && yt-dlp --ignore-config --config-locations cfg.conf URL",
      {"dash", "bash", "zsh"},
-     {"--ignore-config", "--config-locations", "cfg.conf", "URL"}},
+     {"--ignore-config", "--config-locations", "cfg.conf", "URL"},
+     /*in_help=*/true},
     {"Array",
      R"sh(conf=$(dravik-args cfg.json) && eval "args=($conf)" && yt-dlp "${args[@]}" URL)sh",
      {"bash", "zsh"},
@@ -229,6 +229,9 @@ class ArgsRecipe : public testing::TestWithParam<Recipe> {
 TEST_P(ArgsRecipe, IsDocumentedAsTested) {
   EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/README.md").find("\n" + GetParam().command + "\n"), std::string::npos);
   EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/docs/dravik-args.1").find("\n" + GetParam().command + "\n"), std::string::npos);
+  if (GetParam().in_help) {
+    EXPECT_NE(HelpText().find("  " + GetParam().command + "\n"), std::string::npos);
+  }
 }
 
 TEST_P(ArgsRecipe, GivesYtDlpExactlyTheArguments) {
