@@ -1,6 +1,7 @@
 #include "input.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,15 @@
 namespace dravik::args {
 
 namespace {
+
+// Waits until the descriptor has data or its end; false with errno set when that fails.
+bool WaitReadable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  for (;;) {
+    if (poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
 
 // Reads a descriptor to its end; a regular file in one read of its size.
 std::optional<std::string> ReadAll(int fd, std::string& text) {
@@ -25,6 +35,8 @@ std::optional<std::string> ReadAll(int fd, std::string& text) {
     const ssize_t n = read(fd, text.data() + used, text.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A non-blocking descriptor (left so by whoever started us) has nothing yet: wait for it.
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitReadable(fd)) continue;
       return std::strerror(errno);
     }
     if (n == 0) break;

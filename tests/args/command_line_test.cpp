@@ -188,6 +188,15 @@ TEST(ArgsStreams, ClosedStandardInputIsAReadError) {
   EXPECT_EQ(run.err, "dravik-args: <stdin>: Bad file descriptor\n");
 }
 
+TEST(ArgsStreams, NonBlockingStandardInputIsWaitedFor) {
+  const Result run = RunProcess(Options{.argv = {DRAVIK_ARGS_BINARY, "-fjson"},
+                                        .input = kSmall,
+                                        .nonblocking_input = true,
+                                        .input_delay = std::chrono::milliseconds(100)});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kSmallJson);
+}
+
 TEST(ArgsStreams, StandardInputFromAFileReadsLikeTheFile) {
   const Result run = RunProcess(Options{.argv = {DRAVIK_ARGS_BINARY, "-fjson"},
                                         .in = test_support::Source::kFile,
