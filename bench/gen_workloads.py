@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the benchmark documents: w1 (a typical configuration), w2 (a large document whose bulk
-sits under keys that select nothing) and w3 (one string list with millions of elements).
+sits under keys that select nothing), w3 (one string list with millions of elements), and r and p
+(ten million empty records in replace_in_metadata and in print_to_file).
 
-usage: gen_workloads.py OUT_DIR [--scale N]   (N multiplies the size of w2 and w3; default 1)
+usage: gen_workloads.py OUT_DIR [--scale N]   (N multiplies the size of all but w1; default 1)
 """
 import json
 import os
@@ -68,6 +69,15 @@ def write_w3(path, elements, rng):
         out.write("]}}\n")
 
 
+def write_records(path, group, member, elements):
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('{"%s":{"%s":[' % (group, member))
+        chunk = ",".join(["{}"] * 100_000)
+        for i in range(elements // 100_000):
+            out.write("," + chunk if i else chunk)
+        out.write("]}}\n")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -79,6 +89,8 @@ def main():
         json.dump(W1, out, indent=2)
     write_w2(os.path.join(out_dir, "w2.json"), 100_000_000 * scale, rng)
     write_w3(os.path.join(out_dir, "w3.json"), 2_000_000 * scale, rng)
+    write_records(os.path.join(out_dir, "r.json"), "post_processing", "replace_in_metadata", 10_000_000 * scale)
+    write_records(os.path.join(out_dir, "p.json"), "verbosity_simulation", "print_to_file", 10_000_000 * scale)
 
 
 if __name__ == "__main__":

@@ -1,96 +1,212 @@
 #!/usr/bin/env bash
-# Measures dravik against its references, whole processes, and prints one table:
-#   workload | dravik | reference | ratio | target | peak memory of dravik (and input size)
-# usage: bench/run.sh [--runs N] [--build DIR]
-#   (needs hyperfine, jq, libsimdjson-dev, /usr/bin/time; DIR defaults to the release preset's)
+# Measures dravik json-to-flags against its peers and floors, whole processes, and prints the
+# table of the README. Every ratio is the median of pairwise ratios of alternating runs
+# (dravik, peer, dravik, peer, ...), measured unpinned and then on 2 pinned cores.
+#
+# usage: bench/run.sh [--build DIR] [--compare OLD_BINARY] [--workloads w1,w2,w3,r,p]
+#                     [--seconds S] [--rounds N] [--data DIR]
+#   --build     configure and build dravik in DIR (default: the release preset's build/release)
+#   --compare   also time dravik against OLD_BINARY on every workload, from a file and from a pipe
+#   --workloads the documents to run (default: all)
+#   --seconds   stop a comparison after S seconds once it has 5 rounds (default 4)
+#   --rounds    at most N rounds per comparison (default 1000)
+#   --data      where the generated documents are kept between runs (default build/bench-data)
+# Needs libsimdjson-dev, GNU time (/usr/bin/time), taskset and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=10
-build=
+
+usage() { sed -n '6,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+build='' old='' workloads=w1,w2,w3,r,p seconds=4 rounds=1000 data=build/bench-data
 while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
   case $1 in
-    --runs) runs=$2; shift 2 ;;
-    --build) build=$2; shift 2 ;;
-    *) echo "usage: bench/run.sh [--runs N] [--build DIR]" >&2; exit 2 ;;
+    --build) build=$2 ;;
+    --compare) old=$(realpath "$2") ;;
+    --workloads) workloads=$2 ;;
+    --seconds) seconds=$2 ;;
+    --rounds) rounds=$2 ;;
+    --data) data=$2 ;;
+    *) usage ;;
   esac
+  shift 2
 done
+die() { echo "bench/run.sh: $*" >&2; exit 1; }
+selected() { [[ ",$workloads," == *",$1,"* ]]; }
 
 if [ -z "$build" ]; then
   cmake --workflow --preset release >/dev/null
-  bin=build/release/dravik
+  bin=$PWD/build/release/dravik
 else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target dravik >/dev/null
-  bin=$build/dravik
+  bin=$(realpath "$build")/dravik
 fi
+[ -z "$old" ] || [ -x "$old" ] || die "$old is not an executable"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cc -O2 -static -o "$work/noop" bench/noop.c
 cc -O2 -o "$work/spawn_time" bench/spawn_time.c
-c++ -O3 -std=c++20 -o "$work/simdjson_ref" bench/simdjson_ref.cpp -lsimdjson
-python3 bench/gen_workloads.py "$work/1"
-python3 bench/gen_workloads.py "$work/2" --scale 2
+c++ -O3 -std=c++20 -Iinclude -o "$work/ondemand_ref" bench/ondemand_ref.cpp -lsimdjson
+cat=$(command -v cat)
 
-# Every program must print the same lines before its time means anything.
-for w in w2 w3; do
-  "$bin" json-to-flags < "$work/1/$w.json" > "$work/$w.dravik"
-  "$work/simdjson_ref" < "$work/1/$w.json" > "$work/$w.ref"
-  cmp -s "$work/$w.dravik" "$work/$w.ref" || { echo "dravik and the reference disagree on $w" >&2; exit 1; }
-done
-jq_w3='.general.config_locations[] | "&{config_locations --config-locations true [\(.)]}"'
-jq -r "$jq_w3" < "$work/1/w3.json" | cmp -s - "$work/w3.dravik" || { echo "jq disagrees on w3" >&2; exit 1; }
+# The documents are kept while the generator is unchanged: writing them takes a while.
+stamp=$(sha256sum bench/gen_workloads.py | cut -d' ' -f1)
+if [ "$(cat "$data/stamp" 2>/dev/null)" != "$stamp" ]; then
+  echo "writing the documents into $data" >&2
+  rm -rf "$data"
+  python3 bench/gen_workloads.py "$data/1"
+  python3 bench/gen_workloads.py "$data/2" --scale 2
+  echo "$stamp" > "$data/stamp"
+fi
 
-# median NAME CMD: the median wall time in seconds of the shell command CMD with $INPUT on its
-# standard input, over $runs runs. The command runs through the shell (this hyperfine has no --input),
-# whose own start-up hyperfine measures and subtracts.
-median() {
-  local json="$work/$1.json"
-  hyperfine --style none --warmup 2 --runs "$runs" --export-json "$json" --output null "$2 < '$INPUT'" >/dev/null
-  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
+# Every program must print what dravik prints before its time means anything.
+digest() {  # INPUT PROGRAM [ARGS...]: the digest of the program's output; fails with the program
+  local input=$1
+  shift
+  "$@" < "$input" | sha256sum
 }
-peak_kib() {
-  /usr/bin/time -v "$@" < "$INPUT" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'
-}
-ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
-ms() { python3 -c "import sys; print('%.2f ms' % (float(sys.argv[1]) * 1000))" "$1"; }
-mib() { python3 -c "import sys; print('%.1f MiB' % (int(sys.argv[1]) / 1024))" "$1"; }
-
-printf '| workload | dravik | reference | ratio | target | peak memory (input) |\n'
-printf '|---|---|---|---|---|---|\n'
-
-# A run of W1 lasts about a millisecond, too short to time through a shell: spawn_time starts the
-# programs itself, many times.
-INPUT="$work/1/w1.json"
-# The two are timed in alternating rounds, and each takes the median of its rounds, so that a slow
-# stretch of the machine does not fall on one of them alone.
-d_rounds=() r_rounds=()
-for _ in 1 2 3 4 5; do
-  d_rounds+=("$("$work/spawn_time" $((runs * 20)) "$INPUT" "$bin" json-to-flags)")
-  r_rounds+=("$("$work/spawn_time" $((runs * 20)) "$INPUT" "$work/noop")")
-done
-median_of() { printf '%s\n' "$@" | sort -g | sed -n 3p; }
-d=$(median_of "${d_rounds[@]}")
-r=$(median_of "${r_rounds[@]}")
-printf '| W1 typical, %s B | %s | %s (static no-op) | %s | <= 1.50 | %s |\n' \
-  "$(stat -c %s "$INPUT")" "$(ms "$d")" "$(ms "$r")" "$(ratio "$d" "$r")" "$(mib "$(peak_kib "$bin" json-to-flags)")"
-
-for w in w2 w3; do
-  declare -A t=()
-  for s in 1 2; do
-    INPUT="$work/$s/$w.json"
-    t[$s]=$(median "${w}_${s}_dravik" "$bin json-to-flags")
+for w in w1 w2 w3 r p; do
+  selected $w || continue
+  f=$data/1/$w.json
+  want=$(digest "$f" "$bin" json-to-flags) || die "dravik failed on $w"
+  for peer in "$work/ondemand_ref read" "$work/ondemand_ref map" ${old:+"$old json-to-flags"}; do
+    # shellcheck disable=SC2086  # a program and its argument
+    if ! got=$(digest "$f" $peer) || [ "$got" != "$want" ]; then die "$peer disagrees with dravik on $w"; fi
   done
-  INPUT="$work/1/$w.json"
-  r=$(median "${w}_ref" "$work/simdjson_ref")
-  size=$(stat -c %s "$INPUT")
-  peak=$(peak_kib "$bin" json-to-flags)
-  printf '| %s, %s MB | %s | %s (simdjson) | %s | <= 1.00 | %s (%s) |\n' "$w" "$((size / 1000000))" \
-    "$(ms "${t[1]}")" "$(ms "$r")" "$(ratio "${t[1]}" "$r")" "$(mib "$peak")" "$(mib $((size / 1024)))"
-  printf '| %s doubled | %s | %s (%s at 1x) | %s | <= 2.20 | |\n' "$w" "$(ms "${t[2]}")" "$(ms "${t[1]}")" \
-    "$w" "$(ratio "${t[2]}" "${t[1]}")"
-  if [ "$w" = w3 ]; then
-    j=$(median w3_jq "jq -r '$jq_w3'")
-    printf '| w3 vs jq | %s | %s (jq) | %s | <= 0.20 | |\n' "$(ms "${t[1]}")" "$(ms "$j")" "$(ratio "${t[1]}" "$j")"
+  if ! got=$("$cat" "$f" | "$bin" json-to-flags | sha256sum) || [ "$got" != "$want" ]; then
+    die "dravik from a pipe differs on $w"
   fi
 done
+
+results=$work/results
+: > "$results"
+# measure ROW COLUMN [-p] INPUT_A A [ARGS...] -- INPUT_B B [ARGS...]: one comparison, unpinned and
+# on 2 pinned cores.
+measure() {
+  local row=$1 col=$2 free pinned
+  shift 2
+  echo "  $row: dravik vs $col" >&2
+  free=$("$work/spawn_time" -n "$rounds" -t "$seconds" "$@") || die "timing $row vs $col failed"
+  pinned=$(taskset -c 0,1 "$work/spawn_time" -n "$rounds" -t "$seconds" "$@") || die "timing $row vs $col failed"
+  printf 'cmp\t%s\t%s\t%s\t%s\n' "$row" "$col" "$free" "$pinned" >> "$results"
+}
+peak() {  # ROW FILE [pipe]: dravik's maximum resident set size in KiB, and the input's size
+  if [ $# -gt 2 ]; then
+    "$cat" "$2" | /usr/bin/time -f %M -o "$work/rss" "$bin" json-to-flags > /dev/null
+  else
+    /usr/bin/time -f %M -o "$work/rss" "$bin" json-to-flags < "$2" > /dev/null
+  fi
+  printf 'peak\t%s\t%s\t%s\n' "$1" "$(cat "$work/rss")" "$(stat -c %s "$2")" >> "$results"
+}
+
+dravik=("$bin" json-to-flags)
+for w in w1 w2 w3 r p; do
+  selected $w || continue
+  f=$data/1/$w.json
+  printf 'row\t%s\t%s\n' "$w" "$(stat -c %s "$f")" >> "$results"
+  measure $w odr "$f" "${dravik[@]}" -- "$f" "$work/ondemand_ref" read
+  measure $w odm "$f" "${dravik[@]}" -- "$f" "$work/ondemand_ref" map
+  measure $w cat "$f" "${dravik[@]}" -- "$f" "$cat"
+  if [ $w = w1 ]; then
+    measure $w noop "$f" "${dravik[@]}" -- "$f" "$work/noop"
+  else
+    measure $w x2 "$data/2/$w.json" "${dravik[@]}" -- "$f" "${dravik[@]}"
+  fi
+  [ -z "$old" ] || measure $w old "$f" "${dravik[@]}" -- "$f" "$old" json-to-flags
+  peak $w "$f"
+  [ $w = w1 ] || peak $w-x2 "$data/2/$w.json"
+done
+# Standard input from a pipe, fed by spawn_time as cat would.
+for w in w1 w2 w3; do
+  selected $w || continue
+  f=$data/1/$w.json
+  printf 'row\t%s-pipe\t%s\n' "$w" "$(stat -c %s "$f")" >> "$results"
+  measure $w-pipe odr -p "$f" "${dravik[@]}" -- "$f" "$work/ondemand_ref" read
+  measure $w-pipe cat -p "$f" "${dravik[@]}" -- "$f" "$cat"
+  [ -z "$old" ] || measure $w-pipe old -p "$f" "${dravik[@]}" -- "$f" "$old" json-to-flags
+  peak $w-pipe "$f" pipe
+done
+
+python3 - "$results" "${old:+with-old}" <<'EOF'
+import sys
+
+rows, cmp, peaks = [], {}, {}
+for line in open(sys.argv[1]):
+    kind, *f = line.rstrip("\n").split("\t")
+    if kind == "row":
+        rows.append((f[0], int(f[1])))
+    elif kind == "cmp":
+        cmp[f[0], f[1]] = [[float(x) for x in side.split()] for side in f[2:4]]
+    else:
+        peaks[f[0]] = (int(f[1]) * 1024, int(f[2]))
+with_old = sys.argv[2] == "with-old"
+
+NAMES = {"w1": "W1 typical", "w2": "W2 mostly unknown keys", "w3": "W3 one 2M-element list",
+         "r": "R 10M replace_in_metadata records", "p": "P 10M print_to_file records"}
+COLUMNS = [("odr", "vs On-Demand (read)"), ("odm", "vs On-Demand (map)"), ("cat", "vs cat"),
+           ("noop", "vs no-op"), ("x2", "input x2")] + ([("old", "vs old")] if with_old else [])
+# The targets on the ratios (od: both On-Demand columns); beside them every document's peak must
+# stay within input + 8 MiB.
+TARGETS = {"w1": {"noop": 1.15}, "w2": {"od": 0.5, "cat": 5, "x2": 2.1}, "w3": {"od": 0.4, "cat": 4, "x2": 2.1},
+           "r": {"x2": 2.1}, "p": {"x2": 2.1}, "w1-pipe": {"old": 1.0}, "w2-pipe": {"old": 1.0},
+           "w3-pipe": {"old": 1.0}}
+TARGET_OF = {"odr": "od", "odm": "od"}
+TARGET_TEXT = {"od": "On-Demand", "cat": "cat", "noop": "no-op", "x2": "x2", "old": "old"}
+SLACK = 8 << 20
+
+
+def size(n):
+    return "%d B" % n if n < 10**6 else "%d MB" % round(n / 1e6)
+
+
+def ms(t):
+    return "%.2f ms" % (t * 1e3) if t < 0.01 else "%.0f ms" % (t * 1e3) if t < 1 else "%.2f s" % t
+
+
+def ratio(r):
+    return ("%.2f" if r < 10 else "%.1f") % r
+
+
+def mib(n):
+    return "%.1f MiB" % (n / 2**20) if n >= 0 else "-%.1f MiB" % (-n / 2**20)
+
+
+missed = []
+print("| workload | dravik | " + " | ".join(title for _, title in COLUMNS) + " | target | peak memory |")
+print("|" + "---|" * (len(COLUMNS) + 4))
+for row, input_size in rows:
+    base, pipe = row.removesuffix("-pipe"), row.endswith("-pipe")
+    name = "%s, %s%s" % (NAMES[base], size(input_size), ", from a pipe" if pipe else "")
+    # dravik's own time: the median of its times against the peers of this row, at this size.
+    times = [sorted(cmp[row, c][s][0] for c, _ in COLUMNS if c != "x2" and (row, c) in cmp) for s in (0, 1)]
+    cells = ["%s (%s)" % tuple(ms(t[len(t) // 2]) for t in times)]
+    for col, _ in COLUMNS:
+        got = cmp.get((row, col))
+        cells.append("%s (%s)" % (ratio(got[0][2]), ratio(got[1][2])) if got else "–")
+        limit = TARGETS.get(row, {}).get(TARGET_OF.get(col, col))
+        for side, where in zip(got or [], ("", ", 2 cores")):
+            # "No slower than the old binary" allows for noise: missed when most pairs are slower.
+            median, q1, q3 = side[2:5]
+            if limit is not None and (q1 if col == "old" else median) > limit:
+                missed.append("%s, %s%s: median %s, quartiles %s–%s; target %s" % (
+                    row, dict(COLUMNS)[col], where, ratio(median), ratio(q1), ratio(q3), limit))
+    cells.append(", ".join("%s <= %s" % (TARGET_TEXT[t], l) for t, l in TARGETS.get(row, {}).items()) or "–")
+    memory = []
+    for key in (row, row + "-x2"):
+        if key in peaks:
+            rss, n = peaks[key]
+            memory.append("%s%s (input + %s)" % ("x2: " if key.endswith("x2") else "", mib(rss), mib(rss - n)))
+            if rss > n + SLACK and not pipe:
+                missed.append("%s peak %s > input %s + 8 MiB" % (key, mib(rss), mib(n)))
+    cells.append(", ".join(memory))
+    print("| %s | %s |" % (name, " | ".join(cells)))
+print()
+print("Times are medians; each ratio is the median of the pairwise ratios of alternating runs, unpinned"
+      " and (in parentheses) on 2 pinned cores. input x2: dravik on the doubled document against the"
+      " document. Peak memory: maximum resident set size. Targets: the ratios named, and peak memory"
+      " within input + 8 MiB when reading a file; against the old binary, no slower: missed when the"
+      " first quartile of the ratios is above 1.")
+print()
+print("Targets missed:\n" + "\n".join("- " + m for m in missed) if missed else "Every target met.")
+EOF

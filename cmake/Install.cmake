@@ -8,7 +8,6 @@ include(CMakePackageConfigHelpers)
 target_compile_features(dravik_lib INTERFACE cxx_std_20)
 set_target_properties(dravik_lib PROPERTIES EXPORT_NAME dravik)
 
-get_target_property(dravik_lib_type dravik_lib TYPE)
 get_target_property(dravik_lib_name dravik_lib OUTPUT_NAME)
 
 # ---- Program, library and headers ---------------------------------------------------------------
@@ -32,14 +31,6 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/dravik
 # ---- CMake package: find_package(dravik) --------------------------------------------------------
 
 set(DRAVIK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dravik)
-
-# A static libdravik leaves the link of utf8proc to its consumer: the exported target names the
-# imported target dravik_utf8proc, which the package config defines on the consumer's machine.
-if(dravik_lib_type STREQUAL "STATIC_LIBRARY")
-  set(DRAVIK_CONSUMER_LINKS_UTF8PROC ON)
-else()
-  set(DRAVIK_CONSUMER_LINKS_UTF8PROC OFF)
-endif()
 
 install(EXPORT dravikTargets
   NAMESPACE dravik::
@@ -88,32 +79,7 @@ install(FILES ${PROJECT_BINARY_DIR}/dravik.pc DESTINATION ${DRAVIK_INSTALL_PKGCO
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/dravik.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The scripts are what the built program writes for `dravik completion <shell>`, so they always
-# match the installed command tree.
-set(DRAVIK_COMPLETION_DIR ${PROJECT_BINARY_DIR}/completions)
-set(dravik_completion_files)
-if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(STATUS "Cross-compiling without an emulator: completion scripts are not installed")
-else()
-  foreach(entry "bash;dravik;bash-completion/completions"
-                "zsh;_dravik;zsh/site-functions"
-                "fish;dravik.fish;fish/vendor_completions.d")
-    list(GET entry 0 shell)
-    list(GET entry 1 file)
-    list(GET entry 2 dir)
-    add_custom_command(
-      OUTPUT ${DRAVIK_COMPLETION_DIR}/${file}
-      COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:dravik>" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-              -DSHELL_NAME=${shell} -DOUTPUT=${DRAVIK_COMPLETION_DIR}/${file}
-              -P ${CMAKE_CURRENT_LIST_DIR}/WriteCompletion.cmake
-      DEPENDS dravik ${CMAKE_CURRENT_LIST_DIR}/WriteCompletion.cmake
-      COMMENT "Writing the ${shell} completion script"
-      VERBATIM)
-    list(APPEND dravik_completion_files ${DRAVIK_COMPLETION_DIR}/${file})
-    install(FILES ${DRAVIK_COMPLETION_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/${dir})
-  endforeach()
-  add_custom_target(dravik_completions ALL DEPENDS ${dravik_completion_files})
-endif()
+dravik_install_completion_scripts()
 
 install(FILES ${DRAVIK_SCHEMA_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik)
 
@@ -130,9 +96,6 @@ mark_as_advanced(DRAVIK_DPKG_SHLIBDEPS)
 set(dravik_deb_depends "")
 if(NOT DRAVIK_STATIC_RUNTIME)
   list(APPEND dravik_deb_depends "libc6" "libstdc++6" "libgcc-s1")
-  if(UTF8PROC_LIBRARY MATCHES "\\.so(\\.|$)" OR dravik_lib_type STREQUAL "SHARED_LIBRARY")
-    list(APPEND dravik_deb_depends "libutf8proc2")
-  endif()
 endif()
 list(JOIN dravik_deb_depends ", " dravik_deb_depends)
 
@@ -152,15 +115,13 @@ if(DRAVIK_DPKG_SHLIBDEPS AND NOT DRAVIK_STATIC_RUNTIME)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${dravik_deb_depends}")
 endif()
-# Programs that use the C++ library link utf8proc themselves.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libutf8proc-dev")
 # CPack puts the summary above this text.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dlp options (sixteen option groups of typed,
 optional members) and prints the yt-dlp command-line flags it stands for, one per line.
 It never runs yt-dlp and opens no network connection.
 .
 The package also holds the C++20 library with its headers, CMake and pkg-config files,
-the manual page, completion scripts for bash, zsh and fish, and a JSON Schema of the
-configuration for editors.")
+the manual page, completion scripts for bash, zsh, fish and PowerShell, and a JSON
+Schema of the configuration for editors.")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
 include(CPack)

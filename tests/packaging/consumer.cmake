@@ -30,14 +30,17 @@ elseif(MODE STREQUAL "pkgconfig")
   if(NOT rc EQUAL 0 OR NOT version STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config --modversion dravik: '${version}' (${rc}), expected ${VERSION}\n${err}")
   endif()
-  # libdravik is a static archive, so its own dependencies come with --static.
+  # libdravik is a static archive, so any library of its own would show up with --static; it needs
+  # none but the C++ runtime, which the compiler adds.
   execute_process(COMMAND ${PKG_CONFIG} --cflags --libs --static dravik OUTPUT_VARIABLE flags
                   OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "pkg-config --cflags --libs --static dravik failed:\n${err}")
   endif()
-  if(NOT flags MATCHES "-ldravik" OR NOT flags MATCHES "-lutf8proc")
-    message(FATAL_ERROR "pkg-config gives '${flags}': no -ldravik or no -lutf8proc")
+  string(REGEX MATCHALL "(^| )-l[^ ]+" libs "${flags}")
+  string(STRIP "${libs}" libs)
+  if(NOT libs STREQUAL "-ldravik")
+    message(FATAL_ERROR "pkg-config gives '${flags}': libraries other than -ldravik, or none")
   endif()
   # The paths in dravik.pc are relative to the file; they must lead into the staging area.
   foreach(var includedir libdir)

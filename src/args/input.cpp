@@ -1,0 +1,60 @@
+#include "input.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dravik::args {
+
+namespace {
+
+// Waits until the descriptor has data or its end; false with errno set when that fails.
+bool WaitReadable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  for (;;) {
+    if (poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Reads a descriptor to its end; a regular file in one read of its size.
+std::optional<std::string> ReadAll(int fd, std::string& text) {
+  std::size_t chunk = std::size_t{1} << 16;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // One byte more than the size, so that the end is seen without growing the buffer.
+    chunk = static_cast<std::size_t>(info.st_size) + 1;
+  }
+  std::size_t used = 0;
+  for (;;) {
+    if (used == text.size()) text.resize(used + chunk);
+    const ssize_t n = read(fd, text.data() + used, text.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A non-blocking descriptor (left so by whoever started us) has nothing yet: wait for it.
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitReadable(fd)) continue;
+      return std::strerror(errno);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  text.resize(used);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadInput(const std::string& path, std::string& text) {
+  if (path == "-") return ReadAll(STDIN_FILENO, text);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::optional<std::string> failure = ReadAll(fd, text);
+  close(fd);
+  return failure;
+}
+
+}  // namespace dravik::args

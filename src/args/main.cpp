@@ -1,0 +1,46 @@
+// The dravik-args executable: a run on the process's real files and standard streams.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input.hpp"
+#include "run.hpp"
+
+namespace {
+
+// Writes all of `data`; returns the error number of a failed write, or 0.
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  try {
+    dravik::args::Outcome outcome = dravik::args::Run(args, dravik::args::ReadInput);
+    if (const int error = WriteAll(STDOUT_FILENO, outcome.out)) {
+      outcome.err += "dravik-args: write error: ";
+      outcome.err += std::strerror(error);
+      outcome.err += '\n';
+      outcome.status = 1;
+    }
+    (void)WriteAll(STDERR_FILENO, outcome.err);
+    return outcome.status;
+  } catch (const std::bad_alloc&) {
+    constexpr std::string_view kMessage = "dravik-args: out of memory\n";
+    (void)WriteAll(STDERR_FILENO, kMessage);
+    return 1;
+  }
+}
