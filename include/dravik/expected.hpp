@@ -60,11 +60,6 @@ class Expected {
   const E& error() const& { return std::get<1>(state_); }
   E&& error() && { return std::get<1>(std::move(state_)); }
 
-  template <class U>
-  T value_or(U&& fallback) const& {
-    return has_value() ? value() : static_cast<T>(std::forward<U>(fallback));
-  }
-
  private:
   std::variant<T, E> state_;
 };
@@ -83,11 +78,6 @@ class Expected<void, E> {
 
   bool has_value() const { return !error_.has_value(); }
   explicit operator bool() const { return has_value(); }
-
-  // Does nothing on success; throws std::bad_variant_access on a failure.
-  void value() const {
-    if (error_) throw std::bad_variant_access();
-  }
 
   E& error() & { return Get(); }
   const E& error() const& { return Get(); }

@@ -27,15 +27,11 @@ using ArgView = std::variant<Null, std::string_view, bool, std::int64_t, double>
 
 // The view of an argument; a text refers to the argument's own.
 inline ArgView ViewOf(const Arg& arg) {
-  return std::visit(
-      [](const auto& value) -> ArgView {
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>) {
-          return std::string_view(value);
-        } else {
-          return value;
-        }
-      },
-      arg);
+  if (const auto* text = std::get_if<std::string>(&arg)) return std::string_view(*text);
+  if (const auto* flag = std::get_if<bool>(&arg)) return *flag;
+  if (const auto* integer = std::get_if<std::int64_t>(&arg)) return *integer;
+  if (const auto* number = std::get_if<double>(&arg)) return *number;
+  return Null{};
 }
 
 // One yt-dlp flag as the conversion produces it.

@@ -1,11 +1,11 @@
 // Flag records, their argument vector and text form, and lookups over flag lists.
 #include "dravik/flag.hpp"
 
-#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -23,24 +23,6 @@ void AppendInteger(std::string& out, std::int64_t value) {
   if (ec == std::errc()) out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
-// Calls f(FlagView) for a record. Flags rarely have more than a few arguments, so their views fit
-// on the stack.
-template <class F>
-void WithView(const Flag& flag, F&& f) {
-  constexpr std::size_t kOnStack = 8;
-  std::array<ArgView, kOnStack> small;
-  std::vector<ArgView> large;
-  std::span<ArgView> args;
-  if (flag.Args.size() <= kOnStack) {
-    args = std::span(small).first(flag.Args.size());
-  } else {
-    large.resize(flag.Args.size());
-    args = large;
-  }
-  for (std::size_t i = 0; i < args.size(); ++i) args[i] = ViewOf(flag.Args[i]);
-  f(FlagView{flag.ID, flag.Flag, flag.AllowsMultiple, args});
-}
-
 // The argument text of `arg`; null has none.
 inline void AppendArg(std::string& out, const ArgView& arg) {
   if (const auto* text = std::get_if<std::string_view>(&arg)) {
@@ -54,29 +36,40 @@ inline void AppendArg(std::string& out, const ArgView& arg) {
   }
 }
 
-}  // namespace
-
-void AppendArgText(std::string& out, const ArgView& arg) { AppendArg(out, arg); }
-
-void AppendText(std::string& out, const FlagView& flag) {
+// The text form, &{ID Flag AllowsMultiple [args...]}: the one routine behind every text form, of
+// records and of views alike. `args` holds Arg or ArgView values.
+template <class Args>
+void AppendTextForm(std::string& out, std::string_view id, std::string_view flag, bool multiple, const Args& args) {
   out += "&{";
-  out += flag.ID;
+  out += id;
   out += ' ';
-  out += flag.Flag;
-  out += flag.AllowsMultiple ? " true [" : " false [";
-  for (std::size_t i = 0; i < flag.Args.size(); ++i) {
-    if (i > 0) out += ' ';
-    if (std::holds_alternative<Null>(flag.Args[i])) {
+  out += flag;
+  out += multiple ? " true [" : " false [";
+  bool first = true;
+  for (const auto& arg : args) {
+    if (!first) out += ' ';
+    first = false;
+    if (std::holds_alternative<Null>(arg)) {
       out += "<nil>";
+    } else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(arg)>, ArgView>) {
+      AppendArg(out, arg);
     } else {
-      AppendArg(out, flag.Args[i]);
+      AppendArg(out, ViewOf(arg));
     }
   }
   out += "]}";
 }
 
+}  // namespace
+
+void AppendArgText(std::string& out, const ArgView& arg) { AppendArg(out, arg); }
+
+void AppendText(std::string& out, const FlagView& flag) {
+  AppendTextForm(out, flag.ID, flag.Flag, flag.AllowsMultiple, flag.Args);
+}
+
 void AppendText(std::string& out, const Flag& flag) {
-  WithView(flag, [&](const FlagView& view) { AppendText(out, view); });
+  AppendTextForm(out, flag.ID, flag.Flag, flag.AllowsMultiple, flag.Args);
 }
 
 std::vector<std::string> Flag::Raw() const {
