@@ -2,6 +2,8 @@
 #include "dravik/flag.hpp"
 
 #include <charconv>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -36,15 +38,59 @@ inline void AppendArg(std::string& out, const ArgView& arg) {
   }
 }
 
+// The text of an argument that is a text, or null when it is none.
+const std::string_view* TextOf(const ArgView& arg) { return std::get_if<std::string_view>(&arg); }
+std::optional<std::string_view> TextOf(const Arg& arg) {
+  if (const auto* text = std::get_if<std::string>(&arg)) return std::string_view(*text);
+  return std::nullopt;
+}
+
 // The text form, &{ID Flag AllowsMultiple [args...]}: the one routine behind every text form, of
 // records and of views alike. `args` holds Arg or ArgView values.
 template <class Args>
 void AppendTextForm(std::string& out, std::string_view id, std::string_view flag, bool multiple, const Args& args) {
-  out += "&{";
+  constexpr std::string_view kOpen = "&{";
+  constexpr std::string_view kClose = "]}";
+  const std::string_view repeatable = multiple ? " true [" : " false [";
+  // Flags whose arguments are all texts, which is nearly every flag, are laid out in one piece.
+  std::size_t size = kOpen.size() + id.size() + 1 + flag.size() + repeatable.size() + kClose.size();
+  bool texts = true;
+  for (const auto& arg : args) {
+    const auto text = TextOf(arg);
+    if (!text) {
+      texts = false;
+      break;
+    }
+    size += text->size() + 1;
+  }
+  if (texts) {
+    if (!args.empty()) --size;  // one blank fewer than arguments
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    char* p = out.data() + start;
+    auto put = [&p](std::string_view piece) {
+      std::memcpy(p, piece.data(), piece.size());
+      p += piece.size();
+    };
+    put(kOpen);
+    put(id);
+    *p++ = ' ';
+    put(flag);
+    put(repeatable);
+    bool first = true;
+    for (const auto& arg : args) {
+      if (!first) *p++ = ' ';
+      first = false;
+      put(*TextOf(arg));
+    }
+    put(kClose);
+    return;
+  }
+  out += kOpen;
   out += id;
   out += ' ';
   out += flag;
-  out += multiple ? " true [" : " false [";
+  out += repeatable;
   bool first = true;
   for (const auto& arg : args) {
     if (!first) out += ' ';
@@ -57,7 +103,7 @@ void AppendTextForm(std::string& out, std::string_view id, std::string_view flag
       AppendArg(out, ViewOf(arg));
     }
   }
-  out += "]}";
+  out += kClose;
 }
 
 }  // namespace

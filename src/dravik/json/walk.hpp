@@ -3,14 +3,16 @@
 // walk then goes through that value by the same grammar with its events muted, so a skipped value
 // is checked exactly like any other, only nothing is told about it. Nothing is built, decoded or
 // converted here: string events carry the checked token, number events the checked literal. Only
-// a visitor that wants a string's content says where it should go before the string is read, so
-// that checking and decoding take one pass over its bytes.
+// a visitor that wants a string's content, or a key's characters, says where they should go before
+// the string is read, so that checking and decoding take one pass over its bytes.
 //
 // A visitor has these members (Action is kEnter or kSkip):
 //   Action Object(const char* at)            an object begins at `at`, its '{'
 //   void   ObjectEnd(const char* at)         an entered object ends at `at`, its '}'
 //   Action Array(const char* at)             likewise for arrays
 //   void   ArrayEnd(const char* at)
+//   Sink&  KeySink()                          a key of an entered object begins: the string sink
+//                                            (token.hpp) that gets its characters (optional)
 //   Action Key(const StringToken& key)       a key of an entered object; kSkip mutes its value
 //   std::string* StringTarget()              a string value begins: where to append its decoded
 //                                            content, or null to only check it (optional)
@@ -132,8 +134,17 @@ key:  // at the first token of an object member
   {
     StringToken key{p, nullptr};
     ++p;
-    CheckSink check;
-    if (!tokens.String(p, check)) return failed();
+    bool read = false;
+    if constexpr (requires { visitor.KeySink(); }) {
+      if (muted == kLoud) {
+        if (!tokens.String(p, visitor.KeySink())) return failed();
+        read = true;
+      }
+    }
+    if (!read) {
+      CheckSink check;
+      if (!tokens.String(p, check)) return failed();
+    }
     key.end = p;
     if (muted == kLoud && visitor.Key(key) == Action::kSkip) muted = depth;
   }

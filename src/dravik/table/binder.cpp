@@ -121,10 +121,16 @@ class Binder {
     Kept(kept_ > 0);
   }
 
+  // Keys of the objects the binder enters are folded as they are read.
+  FoldedKey& KeySink() {
+    key_ = FoldedKey();
+    return key_;
+  }
+
   Action Key(const json::StringToken& key) {
     switch (level_) {
       case kInConfig: {
-        const std::size_t slot = Lookup(kGroupIndex, key);
+        const std::size_t slot = Lookup(kGroupIndex, key_);
         if (slot == kGroupCount) return Unknown(key, KeyPlace::TopLevel);
         group_ = static_cast<GroupIndex>(slot);
         return Action::kEnter;
@@ -134,7 +140,7 @@ class Binder {
         VisitGroup(config_, group_, [&](auto& group) {
           using G = std::remove_cvref_t<decltype(group)>;
           constexpr auto& members = GroupTraits<G>::kMembers;
-          const std::size_t slot = Lookup(kMemberIndex<G>, key);
+          const std::size_t slot = Lookup(kMemberIndex<G>, key_);
           if (slot == members.size()) return;
           member_ = members[slot].info->Index;
           target_ = Bind(group, members[slot]);
@@ -149,7 +155,7 @@ class Binder {
           using K = decltype(traits);
           if constexpr (ListKindTraits<K> && requires { RecordTraits<typename K::Element::Value>::kFields; }) {
             using R = typename K::Element::Value;
-            const std::size_t slot = Lookup(kFieldIndex<R>, key);
+            const std::size_t slot = Lookup(kFieldIndex<R>, key_);
             if (slot == RecordTraits<R>::kFields.size()) return;
             field_slot_ = slot;
             field_ = Deferring() ? nullptr : &(list.back().*RecordTraits<R>::kFields[slot].field);
@@ -417,6 +423,7 @@ class Binder {
   std::size_t kept_ = 0;            // elements of the open list that the list keeps
   std::size_t field_slot_ = 0;      // the field of the current record key
   std::string* field_ = nullptr;    // where it is stored; null while deferring
+  FoldedKey key_;                   // the key being read
 
   std::vector<std::optional<std::size_t>> positions_;
   const char* mismatch_at_ = nullptr;

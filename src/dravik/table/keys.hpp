@@ -14,15 +14,9 @@ namespace dravik::table {
 // A key folded to lowercase ASCII for lookup. Every key of the table is lowercase ASCII, and the
 // only other characters whose simple case folding is ASCII are U+017F (s) and U+212A (k); any other
 // character, an invalid byte, or more characters than the longest key has, means the key can
-// select nothing.
+// select nothing. It is filled as the key is read, as the key sink of a walk (json/walk.hpp).
 class FoldedKey {
  public:
-  explicit FoldedKey(const json::StringToken& key) {
-    json::Tokens tokens(key.begin, key.end);
-    const char* p = key.begin + 1;
-    tokens.String(p, *this);
-  }
-
   // What selects a key of the table, or nothing.
   bool Usable() const { return usable_; }
   std::string_view View() const { return {buf_.data(), size_}; }
@@ -62,14 +56,13 @@ class FoldedKey {
 
 // The slot of `key` in `index` (of N keys), or N when it selects nothing.
 template <std::size_t N>
-std::size_t Lookup(const KeyIndex<N>& index, const json::StringToken& key) {
-  const FoldedKey folded(key);
-  return folded.Usable() ? index.Find(folded.View()) : N;
+std::size_t Lookup(const KeyIndex<N>& index, const FoldedKey& key) {
+  return key.Usable() ? index.Find(key.View()) : N;
 }
 
 // The field of `record` that `key` selects, or null.
 template <class R>
-std::string* SelectField(R& record, const json::StringToken& key) {
+std::string* SelectField(R& record, const FoldedKey& key) {
   constexpr auto& fields = RecordTraits<R>::kFields;
   const std::size_t slot = Lookup(kFieldIndex<R>, key);
   return slot < fields.size() ? &(record.*fields[slot].field) : nullptr;

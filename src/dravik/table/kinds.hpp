@@ -85,18 +85,18 @@ struct BoolKind {
 };
 
 // A text, and the enumerated texts, which read and convert alike; only validation tells them apart.
-struct TextSpec {
-  std::string_view name;
-  std::span<const std::string_view> values;  // empty for a free text
+struct TextValues {
+  std::string_view name;                     // of the kind
+  std::span<const std::string_view> values;  // allowed; empty for a free text
 };
 
-template <const TextSpec& kSpec>
+template <const TextValues& kText>
 struct TextKind {
   using Storage = std::optional<std::string>;
-  static constexpr std::string_view kName = kSpec.name;
+  static constexpr std::string_view kName = kText.name;
   static constexpr std::string_view kExpected = "a string or null";
   static constexpr bool kRepeats = false;
-  static constexpr std::span<const std::string_view> kValues = kSpec.values;
+  static constexpr std::span<const std::string_view> kValues = kText.values;
   static constexpr SchemaShape kSchema =
       kValues.empty() ? SchemaShape{"string", " with this text"}
                       : SchemaShape{"string", " with this value", " Any text converts; validation accepts only the values listed."};
@@ -110,12 +110,12 @@ struct TextKind {
   static void Write(std::string& out, const Storage& value) { AppendJSONString(out, *value); }
 };
 
-inline constexpr TextSpec kStringSpec{"string", {}};
-inline constexpr TextSpec kConcatPlaylistSpec{"ConcatPlaylistOption", AllConcatPlaylistOptions};
-inline constexpr TextSpec kFixupSpec{"FixupOption", AllFixupOptions};
-using StringKind = TextKind<kStringSpec>;
-using ConcatPlaylistKind = TextKind<kConcatPlaylistSpec>;
-using FixupKind = TextKind<kFixupSpec>;
+inline constexpr TextValues kFreeText{"string", {}};
+inline constexpr TextValues kConcatPlaylistText{"ConcatPlaylistOption", AllConcatPlaylistOptions};
+inline constexpr TextValues kFixupText{"FixupOption", AllFixupOptions};
+using StringKind = TextKind<kFreeText>;
+using ConcatPlaylistKind = TextKind<kConcatPlaylistText>;
+using FixupKind = TextKind<kFixupText>;
 
 struct IntKind {
   using Storage = detail::IntValue;

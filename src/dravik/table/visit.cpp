@@ -44,8 +44,12 @@ class DeferredElements {
   }
   Action Array(const char*) { return Action::kEnter; }  // only the list's own array is entered
   void ArrayEnd(const char*) {}
-  Action Key(const json::StringToken& key) {
-    if constexpr (kRecords) field_ = SelectField(value_, key);
+  FoldedKey& KeySink() {
+    key_ = FoldedKey();
+    return key_;
+  }
+  Action Key(const json::StringToken&) {
+    if constexpr (kRecords) field_ = SelectField(value_, key_);
     return field_ != nullptr ? Action::kEnter : Action::kSkip;
   }
   // Decoded as it is checked, into the field or the text.
@@ -78,6 +82,7 @@ class DeferredElements {
   F& f_;
   typename E::Value value_;  // the element being decoded
   std::string* field_ = nullptr;
+  FoldedKey key_;
 };
 
 // Calls emit(member, repeatable, args) for each flag of `group`, member by member in record order.
