@@ -20,14 +20,14 @@ endif()
 # Control fields.
 execute_process(COMMAND ${DPKG_DEB} --field ${debs} Package Version Section Depends Maintainer Description
                 OUTPUT_VARIABLE fields RESULT_VARIABLE rc)
-# A static executable loads no library, so its package depends on nothing; otherwise on libc6.
-if(STATIC_RUNTIME)
+# Static programs load no library, so their package depends on nothing; otherwise on libc6.
+if(LOADS_LIBRARIES)
+  set(depends "Depends: libc6")
+else()
   set(depends "")
   if(fields MATCHES "Depends:")
-    message(FATAL_ERROR "a static executable needs no Depends field:\n${fields}")
+    message(FATAL_ERROR "static programs need no Depends field:\n${fields}")
   endif()
-else()
-  set(depends "Depends: libc6")
 endif()
 foreach(want "Package: dravik\n" "Version: ${VERSION}\n" "Section: utils\n" ${depends}
              "Maintainer: [^\n]+<[^>\n]+@[^>\n]+>\n" "Description: [^\n]+\n [^\n]+")

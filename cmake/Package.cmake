@@ -1,0 +1,51 @@
+# The Debian package, built by CPack (`cpack -G DEB`) from the install rules.
+
+set(DRAVIK_PACKAGE_MAINTAINER "The dravik developers <dravik@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+# Static programs load no library. Otherwise, or when the package holds the shared library,
+# dpkg-shlibdeps (Debian package dpkg-dev) finds the libraries needed and the versions they must
+# have; without it the list is made here, without versions.
+find_program(DRAVIK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+mark_as_advanced(DRAVIK_DPKG_SHLIBDEPS)
+set(dravik_loads_libraries OFF)
+if(NOT DRAVIK_STATIC_RUNTIME OR dravik_lib_type STREQUAL "SHARED_LIBRARY")
+  set(dravik_loads_libraries ON)
+endif()
+set(dravik_deb_depends "")
+if(dravik_loads_libraries)
+  list(APPEND dravik_deb_depends "libc6" "libstdc++6" "libgcc-s1")
+  if(UTF8PROC_LIBRARY MATCHES "\\.so(\\.|$)" OR dravik_lib_type STREQUAL "SHARED_LIBRARY")
+    list(APPEND dravik_deb_depends "libutf8proc2")
+  endif()
+endif()
+list(JOIN dravik_deb_depends ", " dravik_deb_depends)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dravik)
+set(CPACK_PACKAGE_VENDOR "The dravik developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "${DRAVIK_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DRAVIK_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(DRAVIK_DPKG_SHLIBDEPS AND dravik_loads_libraries)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${dravik_deb_depends}")
+endif()
+# Programs that use the C++ library link utf8proc themselves.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libutf8proc-dev")
+# CPack puts the summary above this text.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dlp options (sixteen option groups of typed,
+optional members) and prints the yt-dlp command-line flags it stands for, one per line.
+It never runs yt-dlp and opens no network connection.
+.
+The package also holds the C++20 library with its headers, CMake and pkg-config files,
+the manual page, completion scripts for bash, zsh and fish, and a JSON Schema of the
+configuration for editors.")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
+include(CPack)
