@@ -1,7 +1,11 @@
-# The Debian package, built by CPack (`cpack -G DEB`) from the install rules.
+# The Debian package, built by CPack (`cpack -G DEB`) from the install rules and made to pass
+# lintian by cmake/debian/prepare.cmake.
 
-set(DRAVIK_PACKAGE_MAINTAINER "The dravik developers <dravik@example.org>"
-    CACHE STRING "Maintainer named in the Debian package")
+set(DRAVIK_PACKAGE_MAINTAINER "The dravik authors <maintainers@users.noreply.c-seed-c991997c.example>"
+    CACHE STRING "Maintainer named in the Debian package, as \"Name <address>\"")
+set(DRAVIK_PACKAGE_RELEASE 1 CACHE STRING "Debian revision of the package, the part after the hyphen")
+
+get_property(dravik_programs GLOBAL PROPERTY DRAVIK_PROGRAMS)
 
 # Static programs load no library. Otherwise, or when the package holds the shared library,
 # dpkg-shlibdeps (Debian package dpkg-dev) finds the libraries needed and the versions they must
@@ -23,12 +27,15 @@ list(JOIN dravik_deb_depends ", " dravik_deb_depends)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dravik)
-set(CPACK_PACKAGE_VENDOR "The dravik developers")
+set(CPACK_PACKAGE_VENDOR "The dravik authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "${DRAVIK_PACKAGE_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${DRAVIK_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DRAVIK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -39,13 +46,28 @@ else()
 endif()
 # Programs that use the C++ library link utf8proc themselves.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libutf8proc-dev")
-# CPack puts the summary above this text.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dlp options (sixteen option groups of typed,
-optional members) and prints the yt-dlp command-line flags it stands for, one per line.
-It never runs yt-dlp and opens no network connection.
+# CPack puts the summary above this text; lintian wants lines of at most 80 columns.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dlp options (sixteen option groups of
+typed, optional members) and prints the yt-dlp command-line flags it stands
+for, one per line. It never runs yt-dlp and opens no network connection.
 .
-The package also holds the C++20 library with its headers, CMake and pkg-config files,
-the manual page, completion scripts for bash, zsh and fish, and a JSON Schema of the
-configuration for editors.")
+The package also holds the C++20 library with its headers, CMake and
+pkg-config files, the manual page, completion scripts for bash, zsh and fish,
+and a JSON Schema of the configuration for editors.")
+
+# What Debian wants beside the installed files: the copyright file, the changelog, compressed
+# manual pages, and the reason for each lintian override.
+string(TIMESTAMP dravik_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+set(CPACK_DRAVIK_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog)
+set(CPACK_DRAVIK_COPYRIGHT ${CMAKE_CURRENT_LIST_DIR}/debian/copyright)
+set(CPACK_DRAVIK_DOCDIR ${DRAVIK_INSTALL_DOCDIR})
+set(CPACK_DRAVIK_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_DRAVIK_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(CPACK_DRAVIK_STATIC_PROGRAMS)
+if(DRAVIK_STATIC_RUNTIME)
+  set(CPACK_DRAVIK_STATIC_PROGRAMS ${dravik_programs})
+endif()
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/prepare.cmake)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
 include(CPack)

@@ -54,7 +54,9 @@ set(expected
   ${LIBDIR}/cmake/dravik/dravikConfigVersion.cmake
   ${LIBDIR}/cmake/dravik/dravikTargets.cmake
   ${LIBDIR}/pkgconfig/dravik.pc
-  share/man/man1/dravik.1
+  share/man/man1/dravik.1.gz
+  share/doc/dravik/copyright
+  share/doc/dravik/changelog.Debian.gz
   share/bash-completion/completions/dravik
   share/zsh/site-functions/_dravik
   share/fish/vendor_completions.d/dravik.fish
