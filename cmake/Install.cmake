@@ -27,14 +27,6 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/dravik
 
 set(DRAVIK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dravik)
 
-# A static libdravik leaves the link of utf8proc to its consumer: the exported target names the
-# imported target dravik_utf8proc, which the package config defines on the consumer's machine.
-if(dravik_lib_type STREQUAL "STATIC_LIBRARY")
-  set(DRAVIK_CONSUMER_LINKS_UTF8PROC ON)
-else()
-  set(DRAVIK_CONSUMER_LINKS_UTF8PROC OFF)
-endif()
-
 install(EXPORT dravikTargets
   NAMESPACE dravik::
   FILE dravikTargets.cmake
@@ -96,32 +88,6 @@ foreach(page IN LISTS dravik_manuals)
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 
-# The scripts are what the built program writes for `dravik completion <shell>`, so they always
-# match the installed command tree.
-set(DRAVIK_COMPLETION_DIR ${PROJECT_BINARY_DIR}/completions)
-file(MAKE_DIRECTORY ${DRAVIK_COMPLETION_DIR})
-set(dravik_completion_files)
-if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(STATUS "Cross-compiling without an emulator: completion scripts are not installed")
-else()
-  foreach(entry "bash;dravik;bash-completion/completions"
-                "zsh;_dravik;zsh/site-functions"
-                "fish;dravik.fish;fish/vendor_completions.d")
-    list(GET entry 0 shell)
-    list(GET entry 1 file)
-    list(GET entry 2 dir)
-    add_custom_command(
-      OUTPUT ${DRAVIK_COMPLETION_DIR}/${file}
-      COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:dravik>" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-              -DSHELL_NAME=${shell} -DOUTPUT=${DRAVIK_COMPLETION_DIR}/${file}
-              -P ${CMAKE_CURRENT_LIST_DIR}/WriteCompletion.cmake
-      DEPENDS dravik ${CMAKE_CURRENT_LIST_DIR}/WriteCompletion.cmake
-      COMMENT "Writing the ${shell} completion script"
-      VERBATIM)
-    list(APPEND dravik_completion_files ${DRAVIK_COMPLETION_DIR}/${file})
-    install(FILES ${DRAVIK_COMPLETION_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/${dir})
-  endforeach()
-  add_custom_target(dravik_completions ALL DEPENDS ${dravik_completion_files})
-endif()
+dravik_install_completion_scripts()
 
 install(FILES ${DRAVIK_SCHEMA_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik)

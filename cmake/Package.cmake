@@ -19,9 +19,6 @@ endif()
 set(dravik_deb_depends "")
 if(dravik_loads_libraries)
   list(APPEND dravik_deb_depends "libc6" "libstdc++6" "libgcc-s1")
-  if(UTF8PROC_LIBRARY MATCHES "\\.so(\\.|$)" OR dravik_lib_type STREQUAL "SHARED_LIBRARY")
-    list(APPEND dravik_deb_depends "libutf8proc2")
-  endif()
 endif()
 list(JOIN dravik_deb_depends ", " dravik_deb_depends)
 
@@ -44,16 +41,14 @@ if(DRAVIK_DPKG_SHLIBDEPS AND dravik_loads_libraries)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${dravik_deb_depends}")
 endif()
-# Programs that use the C++ library link utf8proc themselves.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libutf8proc-dev")
 # CPack puts the summary above this text; lintian wants lines of at most 80 columns.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dlp options (sixteen option groups of
 typed, optional members) and prints the yt-dlp command-line flags it stands
 for, one per line. It never runs yt-dlp and opens no network connection.
 .
 The package also holds the C++20 library with its headers, CMake and
-pkg-config files, the manual page, completion scripts for bash, zsh and fish,
-and a JSON Schema of the configuration for editors.")
+pkg-config files, the manual page, completion scripts for bash, zsh, fish and
+PowerShell, and a JSON Schema of the configuration for editors.")
 
 # What Debian wants beside the installed files: the copyright file, the changelog, compressed
 # manual pages, and the reason for each lintian override.

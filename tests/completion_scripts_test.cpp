@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/completion_scripts.hpp"
+#include "cli/completion.hpp"
 #include "support/process.hpp"
 
 extern char** environ;
@@ -154,6 +154,9 @@ const std::vector<Case>& Cases() {
         {"powershell", "Generate the autocompletion script for powershell"},
         {"zsh", "Generate the autocompletion script for zsh"}}},
       {"dravik help c", {{"completion", "Generate the autocompletion script for the specified shell"}}},
+      // A flag before the subcommand is no argument: the name may still follow.
+      {"dravik --help=false j", {{"json-to-flags", "Converts a JSON config to yt-dlp flags."}}},
+      {"dravik -h=0 j", {{"json-to-flags", "Converts a JSON config to yt-dlp flags."}}},
       {"dravik ",
        {{"completion", "Generate the autocompletion script for the specified shell"},
         {"flags-to-json", "Converts yt-dlp flags to a JSON config."},
@@ -460,18 +463,19 @@ TEST_P(ZshTest, CompletesDravikCommandLines) {
   }
 }
 
-// fpath: written to _dravik on $fpath and found by compinit; source: sourced after compinit;
-// source-early: sourced before compinit, when compdef does not exist yet.
-std::string LoadingName(const testing::TestParamInfo<std::string>& param) {
+// Test names from texts such as "source-early", which gtest would not take with the dash.
+std::string NameWithoutDashes(const testing::TestParamInfo<std::string>& param) {
   std::string name = param.param;
   std::erase(name, '-');
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Loading, ZshTest, testing::Values("fpath", "source", "source-early"), LoadingName);
+// fpath: written to _dravik on $fpath and found by compinit; source: sourced after compinit;
+// source-early: sourced before compinit, when compdef does not exist yet.
+INSTANTIATE_TEST_SUITE_P(Loading, ZshTest, testing::Values("fpath", "source", "source-early"), NameWithoutDashes);
 
 TEST(ZshScript, StartsWithCompdefAndLoadsWithoutTheCompletionSystem) {
-  const std::string script = CompletionScript("zsh", "dravik", true);
+  const std::string script = CompletionScript("zsh", true);
   EXPECT_TRUE(script.starts_with("#compdef dravik\n"));
   if (!HasShell("zsh")) GTEST_SKIP() << "zsh is not installed";
   TempDir dir;
@@ -595,79 +599,75 @@ TEST(FishDirectives, HonourTheAnswer) {
 // ---------------------------------------------------------------------------------------------
 // All shells: loading, texts
 
-TEST(Scripts, LoadSilently) {
+class LoadTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(LoadTest, LoadsSilently) {
+  const std::string& shell = GetParam();
+  if (!HasShell(shell.c_str())) GTEST_SKIP() << shell << " is not installed";
   TempDir dir;
-  struct Load {
-    const char* shell;
-    std::vector<std::string> argv;
-  };
   for (const bool descriptions : {true, false}) {
-    const std::vector<Load> loads = {
-        {"bash",
-         {"bash", "--norc", "--noprofile", "-c",
-          "source " + WriteScript(dir.path(), "bash", descriptions).string() + " && complete -p dravik"}},
-        {"fish",
-         {"fish", "--no-config", "-c",
-          "source " + WriteScript(dir.path(), "fish", descriptions).string() + "; and complete -c dravik"}},
-    };
-    for (const Load& load : loads) {
-      if (!HasShell(load.shell)) continue;
-      SCOPED_TRACE(load.shell);
-      const Result run = RunProgram(load.argv, BinaryPath(), dir.path());
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.err, "");
-      EXPECT_NE(run.out.find("__dravik_complete"), std::string::npos) << run.out;
-    }
+    SCOPED_TRACE(descriptions ? "with descriptions" : "without descriptions");
+    const std::string script = WriteScript(dir.path(), shell, descriptions).string();
+    const std::vector<std::string> argv =
+        shell == "bash" ? std::vector<std::string>{"bash", "--norc", "--noprofile", "-c",
+                                                   "source " + script + " && complete -p dravik"}
+                        : std::vector<std::string>{"fish", "--no-config", "-c",
+                                                   "source " + script + "; and complete -c dravik"};
+    const Result run = RunProgram(argv, BinaryPath(), dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("__dravik_complete"), std::string::npos) << run.out;
   }
 }
 
+// zsh's loading is ZshScript.StartsWithCompdefAndLoadsWithoutTheCompletionSystem.
+INSTANTIATE_TEST_SUITE_P(Scripts, LoadTest, testing::Values("bash", "fish"), NameWithoutDashes);
+
 // Without dravik to ask, a script stays quiet and the shell completes file names as it would
 // without one.
-TEST(Scripts, FallBackToFileNamesWithoutDravik) {
+class NoDravikTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(NoDravikTest, FallsBackToFileNames) {
+  const std::string& setup = GetParam();
+  const std::string shell = setup.starts_with("bash") ? "bash" : setup;
+  if (!HasShell(shell.c_str())) GTEST_SKIP() << shell << " is not installed";
   const std::string path = Getenv("PATH");
   if (!FindProgram("dravik", path).empty()) GTEST_SKIP() << "a dravik is installed on PATH";
   const StandIn stand_in;
   const fs::path& home = stand_in.root.path();
-  if (HasShell("bash")) {
-    for (const bool package : {true, false}) {
-      const BashAnswer answer = BashComplete(WriteScript(home, "bash", true), "dravik a", package, path, stand_in.work);
-      EXPECT_EQ(answer.replies, std::vector<std::string>{});
-      if (!answer.skipped) {
-        EXPECT_EQ(answer.options, std::vector<std::string>{"-o default"});
-      }
-    }
-  }
-  if (HasShell("zsh")) {
+  if (shell == "bash") {
+    const bool package = setup == "bash-completion";
+    const BashAnswer answer = BashComplete(WriteScript(home, "bash", true), "dravik a", package, path, stand_in.work);
+    if (answer.skipped) GTEST_SKIP() << "the bash-completion package is not installed";
+    EXPECT_EQ(answer.replies, std::vector<std::string>{});
+    EXPECT_EQ(answer.options, std::vector<std::string>{"-o default"});
+  } else if (shell == "zsh") {
     const std::vector<ZshAnswer> answers =
         ZshComplete("source", WriteScript(home, "zsh", true), {"dravik a"}, path, stand_in.work);
     EXPECT_EQ(answers[0].listing, std::vector<std::string>{});
     EXPECT_EQ(answers[0].buffer, "dravik a.json ");
-  }
-  if (HasShell("fish")) {
+  } else {
     EXPECT_EQ(FishComplete(WriteScript(home, "fish", true), "dravik a", path, stand_in.work),
               std::vector<std::string>{"a.json"});
   }
 }
 
-TEST(Scripts, NameTheRequestCommandAndTheProgram) {
-  for (std::string_view shell : dravik::cli::kCompletionShells) {
+INSTANTIATE_TEST_SUITE_P(Scripts, NoDravikTest, testing::Values("bash", "bash-completion", "zsh", "fish"),
+                         NameWithoutDashes);
+
+TEST(Scripts, NameTheRequestCommand) {
+  for (std::string_view shell : dravik::cli::CompletionShells()) {
     SCOPED_TRACE(shell);
-    const std::string with = CompletionScript(shell, "dravik", true);
-    const std::string without = CompletionScript(shell, "dravik", false);
+    const std::string with = CompletionScript(shell, true);
+    const std::string without = CompletionScript(shell, false);
     EXPECT_NE(with.find("__complete "), std::string::npos);
     EXPECT_EQ(with.find("__completeNoDesc"), std::string::npos);
     EXPECT_NE(without.find("__completeNoDesc "), std::string::npos);
     EXPECT_EQ(without.find("__complete "), std::string::npos);
-    EXPECT_EQ(with.find("{{"), std::string::npos);
-    // Another program name reaches every place, function names included.
-    const std::string other = CompletionScript(shell, "my-tool", true);
-    EXPECT_EQ(other.find("dravik"), std::string::npos);
-    if (shell != "powershell") {
-      EXPECT_NE(other.find("_my_tool"), std::string::npos);
-    }
+    EXPECT_EQ(with.find("@REQUEST_COMMAND@"), std::string::npos);
   }
-  EXPECT_EQ(CompletionScript("tcsh", "dravik", true), "");
-  EXPECT_EQ(CompletionLongHelp("tcsh", "dravik"), "");
+  EXPECT_EQ(CompletionScript("tcsh", true), "");
+  EXPECT_EQ(CompletionLongHelp("tcsh"), "");
 }
 
 // PowerShell is not at hand, so its script is checked as text: what it registers, and that its
@@ -675,7 +675,7 @@ TEST(Scripts, NameTheRequestCommandAndTheProgram) {
 // escape inside double quotes and outside them, # comments to the end of the line).
 TEST(PowerShellScript, RegistersANativeCompleterAndIsBalanced) {
   for (const bool descriptions : {true, false}) {
-    const std::string script = CompletionScript("powershell", "dravik", descriptions);
+    const std::string script = CompletionScript("powershell", descriptions);
     EXPECT_NE(script.find("Register-ArgumentCompleter -Native -CommandName 'dravik' -ScriptBlock {"),
               std::string::npos);
     EXPECT_NE(script.find(descriptions ? "& $program __complete @words" : "& $program __completeNoDesc @words"),
@@ -733,7 +733,7 @@ TEST(LongHelp, SaysHowToLoadTheScript) {
   };
   for (const auto& [shell, snippets] : cases) {
     SCOPED_TRACE(shell);
-    const std::string help = CompletionLongHelp(shell, "dravik");
+    const std::string_view help = CompletionLongHelp(shell);
     for (const std::string& snippet : snippets) EXPECT_NE(help.find(snippet), std::string::npos) << snippet;
   }
 }

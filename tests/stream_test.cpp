@@ -7,15 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/app.hpp"
-#include "cli/command.hpp"
-#include "dravik/errors.hpp"
 #include "support/process.hpp"
+#include "support/streams.hpp"
 
 namespace {
 
@@ -109,37 +107,8 @@ TEST(Streams, UnwritableErrorOutputKeepsTheStatus) {
   }
 }
 
-// In-process: an output that takes the first `limit` bytes and then refuses, as a disk that fills
-// up part-way through. Every cut short of the whole text must be a failure.
-class Limited final : public dravik::cli::Output {
- public:
-  explicit Limited(std::optional<std::size_t> limit) : limit_(limit) {}
-  dravik::ErrorPtr Write(std::string_view data) override {
-    if (limit_ && text_.size() + data.size() > *limit_) {
-      text_.append(data.substr(0, *limit_ - text_.size()));
-      return dravik::MakeError("write standard output: No space left on device");
-    }
-    text_.append(data);
-    return nullptr;
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::optional<std::size_t> limit_;
-  std::string text_;
-};
-
-class Text final : public dravik::cli::Input {
- public:
-  explicit Text(std::string text) : text_(std::move(text)) {}
-  dravik::ErrorPtr ReadAll(std::string& text) override {
-    text = text_;
-    return nullptr;
-  }
-
- private:
-  std::string text_;
-};
+using dravik::test_support::TextInput;
+using dravik::test_support::TextOutput;
 
 TEST(StreamsInProcess, OutputCutAnywhereIsAFailure) {
   // Catches any write whose error is dropped, in the help texts, the completion script and the
@@ -149,18 +118,18 @@ TEST(StreamsInProcess, OutputCutAnywhereIsAFailure) {
   const std::string doc = R"({"general":{"no_update":true,"config_locations":["a","b","c"]},"network":{"proxy":"p"}})";
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0]);
-    Text in(doc);
-    Limited whole(std::nullopt);
-    Limited whole_err(std::nullopt);
-    ASSERT_EQ(dravik::cli::RunDravik(args, in, whole, whole_err), 0) << whole_err.text();
-    const std::size_t size = whole.text().size();
+    TextInput in(doc);
+    TextOutput whole;
+    TextOutput whole_err;
+    ASSERT_EQ(dravik::cli::RunDravik(args, in, whole, whole_err), 0) << whole_err.text;
+    const std::size_t size = whole.text.size();
     ASSERT_GT(size, 0u);
     const std::size_t step = size > 4000 ? size / 97 : 1;
     for (std::size_t limit = 0; limit < size; limit += step) {
-      Limited out(limit);
-      Limited err(std::nullopt);
+      TextOutput out(limit);
+      TextOutput err;
       EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 1) << "cut at " << limit;
-      EXPECT_EQ(err.text(), "Error: write standard output: No space left on device\n") << "cut at " << limit;
+      EXPECT_EQ(err.text, "Error: write standard output: No space left on device\n") << "cut at " << limit;
     }
   }
 }

@@ -65,33 +65,42 @@ ErrorPtr JsonToFlags(Input& in, Output& out) {
   return lines.Finish();
 }
 
-}  // namespace
-
-std::unique_ptr<Command> MakeDravikCommand(Input& in) {
-  auto root = std::make_unique<Command>("dravik", "A simple CLI wrapper for dravik.");
-
-  auto flags_to_json = std::make_unique<Command>("flags-to-json [flags...]", "Converts yt-dlp flags to a JSON config.");
-  flags_to_json->long_help = "Converts yt-dlp flags to a JSON config. Note that this does not validate the flags.";
-  flags_to_json->arg_rule = ArgRule::kAtLeast;
-  flags_to_json->min_args = 1;
-  flags_to_json->action = [](const Invocation&) {
-    return MakeError("flags-to-json is not supported by the underlying dravik library");
-  };
-  root->Add(std::move(flags_to_json));
-
-  auto json_to_flags = std::make_unique<Command>("json-to-flags", "Converts a JSON config to yt-dlp flags.");
-  json_to_flags->long_help =
-      "Converts a JSON config to yt-dlp flags. Note that this does not validate the flags. Reads from stdin.";
-  json_to_flags->arg_rule = ArgRule::kNone;
-  json_to_flags->action = [&in](const Invocation& run) { return JsonToFlags(in, run.out); };
-  root->Add(std::move(json_to_flags));
-
-  return root;
+ErrorPtr FlagsToJson(const Invocation&) {
+  return MakeError("flags-to-json is not supported by the underlying dravik library");
 }
 
+ErrorPtr RunJsonToFlags(const Invocation& run) { return JsonToFlags(run.in, run.out); }
+
+constexpr Command kFlagsToJson{
+    .usage = "flags-to-json [flags...]",
+    .short_help = "Converts yt-dlp flags to a JSON config.",
+    .long_help = "Converts yt-dlp flags to a JSON config. Note that this does not validate the flags.",
+    .arg_rule = ArgRule::kAtLeast,
+    .min_args = 1,
+    .action = FlagsToJson,
+};
+
+constexpr Command kJsonToFlags{
+    .usage = "json-to-flags",
+    .short_help = "Converts a JSON config to yt-dlp flags.",
+    .long_help =
+        "Converts a JSON config to yt-dlp flags. Note that this does not validate the flags. Reads from stdin.",
+    .arg_rule = ArgRule::kNone,
+    .action = RunJsonToFlags,
+};
+
+constexpr const Command* kDravikChildren[] = {&kFlagsToJson, &kJsonToFlags};
+
+}  // namespace
+
+constexpr Command kDravikCommand{
+    .usage = "dravik",
+    .short_help = "A simple CLI wrapper for dravik.",
+    .children = kDravikChildren,
+};
+
 int RunDravik(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
-  const std::unique_ptr<Command> root = MakeDravikCommand(in);
-  ErrorPtr error = Execute(*root, args, out, err);
+  ErrorPtr error = Execute(kDravikCommand, args, in, out, err);
   // Output that never reached its destination is a failure too, also after help.
   ErrorPtr flushed = out.Flush();
   if (!error) error = std::move(flushed);

@@ -1,7 +1,6 @@
 // The dravik command tree and the whole front end as one call, for main, tests and fuzzing.
 #pragma once
 
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,23 +10,8 @@
 
 namespace dravik::cli {
 
-// Where json-to-flags reads its document from.
-class Input {
- public:
-  virtual ~Input() = default;
-  // Reads everything up to the end of the input into `text`, or fails with the system's description.
-  virtual ErrorPtr ReadAll(std::string& text) = 0;
-  // Reads everything up to the end of the input and sets `text` to it. An input may keep the text
-  // in a buffer of its own, valid while the input lives; by default it goes into `storage`.
-  virtual ErrorPtr ReadView(std::string& storage, std::string_view& text) {
-    ErrorPtr err = ReadAll(storage);
-    text = storage;
-    return err;
-  }
-};
-
-// The dravik root with flags-to-json and json-to-flags; json-to-flags reads from `in`.
-std::unique_ptr<Command> MakeDravikCommand(Input& in);
+// The dravik root with flags-to-json and json-to-flags; json-to-flags reads from the input it runs with.
+extern const Command kDravikCommand;
 
 // Runs dravik on the arguments after the program name. Every failure becomes one "Error: <message>"
 // line on `err` and status 1; otherwise the status is 0. Both sinks are flushed before returning.

@@ -1,11 +1,14 @@
 #include "cli/command.hpp"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include "cli/completion_scripts.hpp"
+#include "cli/completion.hpp"
 #include "dravik/quote.hpp"
 
 namespace dravik::cli {
@@ -19,12 +22,6 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view Trim(std::string_view text) {
-  text = TrimRight(text);
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
   return text;
 }
 
@@ -52,15 +49,72 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-// "[a b c]"
-std::string ListText(std::span<const std::string_view> words) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += ' ';
-    out += words[i];
+// ---- The automatic commands every root has ------------------------------------------------------
+
+std::string HelpLongHelp(std::string_view program) {
+  return "Help provides help for any command in the application.\nSimply type " + std::string(program) +
+         " help [path to command] for full details.";
+}
+
+ErrorPtr HelpAction(const Invocation& run) {
+  const Selection found = Select(run.path.Root(), run.args(), Scope::kHelpTopic);
+  if (found.error) {
+    const std::vector<std::string> topic(run.args().begin(), run.args().end());
+    std::string text = "Unknown help topic " + QuoteList(topic) + "\n";
+    text += RenderUsage(CommandPath(run.path.Root()));
+    return run.err.Write(text);
   }
-  out += ']';
-  return out;
+  return run.out.Write(RenderHelp(found.path));
+}
+
+constexpr Command kHelpCommand{
+    .usage = "help [command]",
+    .short_help = "Help about any command",
+    .program_help = HelpLongHelp,
+    .arg_rule = ArgRule::kAny,
+    .action = HelpAction,
+    .complete_args = CompleteHelpPath,
+    .suggested = false,
+};
+
+constexpr const Command* kAutomatic[] = {&kHelpCommand, &kCompletionCommand};
+constexpr const Command* kAutomaticWithRequest[] = {&kHelpCommand, &kCompletionCommand, &kRequestCommand};
+
+constexpr BoolFlag kHelpFlag{"help", 'h', "help for ", true};
+
+// The children of the command at the end of `path`, in two runs: its own and the automatic ones.
+std::array<std::span<const Command* const>, 2> ChildGroups(const CommandPath& path, Scope scope) {
+  if (!path.AtRoot()) return {path.Last().children, {}};
+  if (scope == Scope::kCommandLine) return {path.Last().children, kAutomaticWithRequest};
+  return {path.Last().children, kAutomatic};
+}
+
+// The child whose name or one of whose aliases is exactly `name`.
+const Command* FindChild(const CommandPath& path, Scope scope, std::string_view name) {
+  for (const auto group : ChildGroups(path, scope)) {
+    for (const Command* child : group) {
+      if (child->Name() == name) return child;
+      if (std::find(child->aliases.begin(), child->aliases.end(), name) != child->aliases.end()) return child;
+    }
+  }
+  return nullptr;
+}
+
+// ---- Flags -----------------------------------------------------------------------------------------
+
+const BoolFlag* FindFlag(std::span<const BoolFlag> flags, std::string_view name) {
+  for (const BoolFlag& flag : flags) {
+    if (flag.name == name) return &flag;
+  }
+  return nullptr;
+}
+
+const BoolFlag* FindShorthand(std::span<const BoolFlag> flags, char letter) {
+  if (letter == '\0') return nullptr;
+  for (const BoolFlag& flag : flags) {
+    if (flag.shorthand == letter) return &flag;
+  }
+  return nullptr;
 }
 
 // The flag's forms as help shows them: "-h, --help" or "--name".
@@ -90,81 +144,72 @@ bool ParseBoolValue(std::string_view text, bool& value) {
   return false;
 }
 
-std::size_t FlagIndex(const Command& command, const BoolFlag* flag) {
-  return static_cast<std::size_t>(flag - command.flags.data());
-}
-
-ErrorPtr SetFlag(const Command& command, const BoolFlag& flag, std::string_view value, bool has_value,
-                 ParsedFlags& parsed) {
+ErrorPtr SetFlag(const BoolFlag& flag, std::string_view value, bool has_value, ParsedFlags& parsed) {
   bool on = true;
   if (has_value && !ParseBoolValue(value, on)) {
     return MakeError("invalid argument " + Quote(value) + " for " + Quote(FlagForms(flag)) +
                      " flag: not a boolean; use 1, t, T, TRUE, true, True, 0, f, F, FALSE, false or False");
   }
-  const std::size_t i = FlagIndex(command, &flag);
-  parsed.values[i] = on;
-  parsed.given[i] = true;
+  parsed.values[static_cast<std::size_t>(&flag - parsed.flags.data())] = on;
   return nullptr;
 }
 
 // "--name" or "--name=value".
-ErrorPtr ParseLongFlag(const Command& command, std::string_view word, ParsedFlags& parsed) {
+ErrorPtr ParseLongFlag(std::string_view word, ParsedFlags& parsed) {
   std::string_view rest = word.substr(2);
   if (rest.front() == '-' || rest.front() == '=') return MakeError("bad flag syntax: " + std::string(word));
   const std::size_t eq = rest.find('=');
   const std::string_view name = rest.substr(0, eq);
-  const BoolFlag* flag = command.FindFlag(name);
+  const BoolFlag* flag = FindFlag(parsed.flags, name);
   if (flag == nullptr) return MakeError("unknown flag: --" + std::string(name));
   const bool has_value = eq != std::string_view::npos;
-  return SetFlag(command, *flag, has_value ? rest.substr(eq + 1) : std::string_view{}, has_value, parsed);
+  return SetFlag(*flag, has_value ? rest.substr(eq + 1) : std::string_view{}, has_value, parsed);
 }
 
 // A group of one-letter flags such as "-h", "-hx" or "-h=false".
-ErrorPtr ParseShorthandGroup(const Command& command, std::string_view word, ParsedFlags& parsed) {
+ErrorPtr ParseShorthandGroup(std::string_view word, ParsedFlags& parsed) {
   std::string_view letters = word.substr(1);
   while (!letters.empty()) {
-    const BoolFlag* flag = command.FindShorthand(letters.front());
+    const BoolFlag* flag = FindShorthand(parsed.flags, letters.front());
     if (flag == nullptr) {
       return MakeError("unknown shorthand flag: " + QuoteChar(letters) + " in -" + std::string(letters));
     }
     // "-h=" has nothing after the '=', so the '=' is read as the next letter of the group.
-    if (letters.size() > 2 && letters[1] == '=') {
-      return SetFlag(command, *flag, letters.substr(2), true, parsed);
-    }
-    if (auto err = SetFlag(command, *flag, {}, false, parsed)) return err;
+    if (letters.size() > 2 && letters[1] == '=') return SetFlag(*flag, letters.substr(2), true, parsed);
+    if (auto err = SetFlag(*flag, {}, false, parsed)) return err;
     letters.remove_prefix(1);
   }
   return nullptr;
 }
 
-// Positions of the words that may name a subcommand of `command`. A flag that is not a registered
-// boolean is assumed to take the next word as its value, as long as a word remains after that one.
-std::vector<std::size_t> NameWordPositions(const Command& command, std::span<const std::string_view> words) {
-  std::vector<std::size_t> positions;
+// ---- Selection ------------------------------------------------------------------------------------
+
+// The position of the first word that may name a subcommand of `command`. A flag that is not one
+// the command declares is taken to carry the next word as its value, as long as a word remains
+// after that one.
+std::optional<std::size_t> FirstNameWord(const Command& command, std::span<const std::string_view> words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "--") break;
-    if (word.starts_with('-')) {
-      const bool has_eq = word.find('=') != std::string_view::npos;
-      const bool long_with_value = word.starts_with("--") && command.FindFlag(word.substr(2)) == nullptr;
-      const bool short_with_value =
-          !word.starts_with("--") && word.size() == 2 && command.FindShorthand(word[1]) == nullptr;
-      if (!has_eq && (long_with_value || short_with_value)) {
-        if (words.size() - i - 1 < 2) break;
-        ++i;
-      }
-      continue;
+    // An empty word is a word, so a script's empty variable is not taken for no word at all.
+    if (!word.starts_with('-')) return i;
+    const bool has_eq = word.find('=') != std::string_view::npos;
+    const bool long_with_value = word.starts_with("--") && FindFlag(command.flags, word.substr(2)) == nullptr;
+    const bool short_with_value =
+        !word.starts_with("--") && word.size() == 2 && FindShorthand(command.flags, word[1]) == nullptr;
+    if (!has_eq && (long_with_value || short_with_value)) {
+      if (words.size() - i - 1 < 2) break;
+      ++i;
     }
-    if (!word.empty()) positions.push_back(i);
   }
-  return positions;
+  return std::nullopt;
 }
 
-std::string SuggestionText(const Command& parent, std::string_view word) {
-  const std::vector<std::string> names = Suggestions(parent, word);
+std::string SuggestionText(const Command& root, std::string_view word) {
+  const std::vector<std::string_view> names = Suggestions(root, word);
   if (names.empty()) return {};
   std::string out = "\n\nDid you mean this?\n";
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     out += '\t';
     out += name;
     out += '\n';
@@ -172,12 +217,11 @@ std::string SuggestionText(const Command& parent, std::string_view word) {
   return out;
 }
 
-ErrorPtr CheckArgs(const Command& command, std::span<const std::string_view> args) {
+ErrorPtr CheckArgs(const CommandPath& path, std::span<const std::string_view> args) {
+  const Command& command = path.Last();
   switch (command.arg_rule) {
     case ArgRule::kNone:
-      if (!args.empty()) {
-        return MakeError("unknown command " + Quote(args.front()) + " for " + Quote(command.Path()));
-      }
+      if (!args.empty()) return MakeError("unknown command " + Quote(args.front()) + " for " + Quote(path.Text()));
       return nullptr;
     case ArgRule::kAtLeast:
       if (args.size() < command.min_args) {
@@ -192,28 +236,29 @@ ErrorPtr CheckArgs(const Command& command, std::span<const std::string_view> arg
   return nullptr;
 }
 
-std::string UsageLine(const Command& command) {
+// ---- Help -----------------------------------------------------------------------------------------
+
+std::string UsageLine(const CommandPath& path, std::span<const BoolFlag> flags) {
   std::string line;
-  if (const Command* parent = command.Parent()) {
-    line = parent->Path();
+  if (!path.AtRoot()) {
+    line = path.Text(1);
     line += ' ';
   }
-  line += command.usage;
-  if (!command.flags.empty() && line.find("[flags]") == std::string::npos) line += " [flags]";
+  line += path.Last().usage;
+  if (!flags.empty() && line.find("[flags]") == std::string::npos) line += " [flags]";
   return line;
 }
 
 // One line per flag sorted by name, descriptions aligned three blanks after the longest form.
-std::string FlagTable(const std::vector<BoolFlag>& flags) {
+std::string FlagTable(const Command& command, std::span<const BoolFlag> flags) {
   std::vector<const BoolFlag*> sorted;
-  sorted.reserve(flags.size());
   for (const BoolFlag& flag : flags) sorted.push_back(&flag);
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
   std::vector<std::string> forms;
   std::size_t width = 0;
   for (const BoolFlag* flag : sorted) {
-    std::string form = flag->shorthand != '\0' ? "  " + FlagForms(*flag) : "      " + FlagForms(*flag);
+    std::string form = (flag->shorthand != '\0' ? "  " : "      ") + FlagForms(*flag);
     width = std::max(width, form.size());
     forms.push_back(std::move(form));
   }
@@ -221,248 +266,121 @@ std::string FlagTable(const std::vector<BoolFlag>& flags) {
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     out += forms[i];
     out.append(width - forms[i].size() + 3, ' ');
-    out += sorted[i]->description;
+    out += Describe(*sorted[i], command);
     out += '\n';
   }
   return out;
 }
 
-// The first line of a candidate, without its description when none are wanted, trimmed.
-std::string_view CandidateLine(std::string_view candidate, bool descriptions) {
-  if (!descriptions) candidate = candidate.substr(0, candidate.find('\t'));
-  candidate = candidate.substr(0, candidate.find('\n'));
-  return Trim(candidate);
-}
-
-Completions ChildCandidates(const Command& command, std::string_view word) {
-  Completions answer;
-  for (const Command* child : command.ListedChildren()) {
-    answer.directive = kDirectiveNoFileComp;
-    if (child->Name().starts_with(word)) {
-      answer.candidates.push_back(std::string(child->Name()) + '\t' + child->short_help);
+std::string Usage(const CommandPath& path, std::span<const BoolFlag> flags) {
+  const Command& command = path.Last();
+  const std::vector<const Command*> listed = ListedChildren(path);
+  std::string out = "Usage:";
+  if (command.action) {
+    out += "\n  ";
+    out += UsageLine(path, flags);
+  }
+  if (!listed.empty()) {
+    out += "\n  " + path.Text() + " [command]";
+    // The column is as wide as the longest name of any child, listed or not.
+    std::size_t width = kMinNameColumn;
+    for (const Command* child : Children(path)) width = std::max(width, child->Name().size());
+    out += "\n\nAvailable Commands:";
+    for (const Command* child : listed) {
+      out += "\n  ";
+      out += child->Name();
+      out.append(width - child->Name().size() + 1, ' ');
+      out += child->short_help;
     }
   }
-  return answer;
-}
-
-Completions FlagCandidates(const Command& command, std::string_view word) {
-  std::vector<const BoolFlag*> sorted;
-  for (const BoolFlag& flag : command.flags) sorted.push_back(&flag);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
-  Completions answer;
-  answer.directive = kDirectiveNoFileComp;
-  for (const BoolFlag* flag : sorted) {
-    const std::string long_form = "--" + flag->name;
-    if (long_form.starts_with(word)) answer.candidates.push_back(long_form + '\t' + flag->description);
-    if (flag->shorthand != '\0') {
-      const std::string short_form = std::string("-") + flag->shorthand;
-      if (short_form.starts_with(word)) answer.candidates.push_back(short_form + '\t' + flag->description);
-    }
+  if (!flags.empty()) {
+    out += "\n\nFlags:\n";
+    out += TrimRight(FlagTable(command, flags));
   }
-  return answer;
-}
-
-Completions NoFileCompletions(Command&, std::span<const std::string_view>, std::string_view) {
-  return Completions{{}, kDirectiveNoFileComp};
-}
-
-// `help` completes the command path typed after it.
-Completions CompleteHelpPath(Command& help, std::span<const std::string_view> args, std::string_view word) {
-  const Selection found = Select(help.Root(), args);
-  if (found.error) return Completions{{}, kDirectiveNoFileComp};
-  Completions answer = ChildCandidates(*found.command, word);
-  answer.directive = kDirectiveNoFileComp;
-  return answer;
-}
-
-ErrorPtr HelpAction(const Invocation& run) {
-  Command& root = run.command.Root();
-  const Selection found = Select(root, run.args);
-  if (found.error) {
-    std::vector<std::string> topic(run.args.begin(), run.args.end());
-    std::string text = "Unknown help topic " + QuoteList(topic) + "\n";
-    text += RenderUsage(root);
-    return run.err.Write(text);
-  }
-  found.command->RegisterHelpFlag();
-  return run.out.Write(RenderHelp(*found.command));
-}
-
-std::unique_ptr<Command> MakeHelpCommand(std::string_view program) {
-  auto help = std::make_unique<Command>("help [command]", "Help about any command");
-  help->long_help = "Help provides help for any command in the application.\nSimply type " + std::string(program) +
-                    " help [path to command] for full details.";
-  help->suggested = false;
-  help->arg_rule = ArgRule::kAny;
-  help->action = HelpAction;
-  help->complete_args = CompleteHelpPath;
-  return help;
-}
-
-std::unique_ptr<Command> MakeCompletionCommand(std::string_view program) {
-  auto completion =
-      std::make_unique<Command>("completion", "Generate the autocompletion script for the specified shell");
-  completion->long_help = "Generate the autocompletion script for " + std::string(program) +
-                          " for the specified shell.\n"
-                          "See each sub-command's help for details on how to use the generated script.";
-  completion->arg_rule = ArgRule::kNone;
-  completion->complete_args = NoFileCompletions;
-  for (std::string_view shell : kCompletionShells) {
-    auto sub = std::make_unique<Command>(std::string(shell),
-                                         "Generate the autocompletion script for " + std::string(shell));
-    sub->long_help = CompletionLongHelp(shell, program);
-    sub->arg_rule = ArgRule::kNone;
-    sub->flags.push_back({"no-descriptions", '\0', "disable completion descriptions"});
-    sub->complete_args = NoFileCompletions;
-    sub->action = [shell, name = std::string(program)](const Invocation& run) {
-      return run.out.Write(CompletionScript(shell, name, !run.Flag("no-descriptions")));
-    };
-    completion->Add(std::move(sub));
-  }
-  return completion;
-}
-
-ErrorPtr RequestAction(const Invocation& run) {
-  std::string diagnostic;
-  const Completions answer = Complete(run.command.Root(), run.args, diagnostic);
-  const bool descriptions = run.called_as != kRequestCommandNoDescName;
-  std::string text;
-  for (const std::string& candidate : answer.candidates) {
-    text += CandidateLine(candidate, descriptions);
-    text += '\n';
-  }
-  text += ':';
-  text += std::to_string(answer.directive);
-  text += '\n';
-  if (auto err = run.out.Write(text)) return err;
-  diagnostic += "Completion ended with directive: " + DirectiveText(answer.directive) + "\n";
-  return run.err.Write(diagnostic);
-}
-
-std::unique_ptr<Command> MakeRequestCommand() {
-  auto request = std::make_unique<Command>(std::string(kRequestCommandName) + " [command-line]",
-                                           "Request shell completion choices for the specified command-line");
-  request->aliases.emplace_back(kRequestCommandNoDescName);
-  request->hidden = true;
-  request->suggested = false;
-  request->flags_not_parsed = true;
-  request->arg_rule = ArgRule::kAtLeast;
-  request->min_args = 1;
-  request->action = RequestAction;
-  return request;
+  if (!listed.empty()) out += "\n\nUse \"" + path.Text() + " [command] --help\" for more information about a command.";
+  out += '\n';
+  return out;
 }
 
 }  // namespace
 
-bool Invocation::Flag(std::string_view name) const {
-  const BoolFlag* flag = command.FindFlag(name);
-  if (flag == nullptr) return false;
-  const std::size_t i = FlagIndex(command, flag);
-  return i < flags.values.size() && flags.values[i];
-}
-
-std::string_view Command::Name() const {
-  const std::string_view text = usage;
-  return text.substr(0, text.find(' '));
-}
-
-std::string Command::Path() const {
-  if (parent_ == nullptr) return std::string(Name());
-  return parent_->Path() + ' ' + std::string(Name());
-}
-
-Command& Command::Root() {
-  Command* node = this;
-  while (node->parent_ != nullptr) node = node->parent_;
-  return *node;
-}
-
-Command& Command::Add(std::unique_ptr<Command> child) {
-  child->parent_ = this;
-  children_.push_back(std::move(child));
-  return *children_.back();
-}
-
-std::unique_ptr<Command> Command::Remove(const Command& child) {
-  const auto it = std::find_if(children_.begin(), children_.end(),
-                               [&](const std::unique_ptr<Command>& c) { return c.get() == &child; });
-  if (it == children_.end()) return nullptr;
-  std::unique_ptr<Command> out = std::move(*it);
-  children_.erase(it);
-  out->parent_ = nullptr;
+std::string CommandPath::Text(std::size_t up) const {
+  std::string out;
+  for (std::size_t i = 0; i + up < commands_.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += commands_[i]->Name();
+  }
   return out;
 }
 
-Command* Command::FindChild(std::string_view name) const {
-  for (const auto& child : children_) {
-    if (child->Name() == name) return child.get();
-    if (std::find(child->aliases.begin(), child->aliases.end(), name) != child->aliases.end()) return child.get();
-  }
-  return nullptr;
-}
-
-const BoolFlag* Command::FindFlag(std::string_view name) const {
-  for (const BoolFlag& flag : flags) {
-    if (flag.name == name) return &flag;
-  }
-  return nullptr;
-}
-
-const BoolFlag* Command::FindShorthand(char letter) const {
-  if (letter == '\0') return nullptr;
-  for (const BoolFlag& flag : flags) {
-    if (flag.shorthand == letter) return &flag;
-  }
-  return nullptr;
-}
-
-void Command::RegisterHelpFlag() {
-  if (FindFlag("help") != nullptr) return;
-  flags.push_back({"help", FindShorthand('h') == nullptr ? 'h' : '\0', "help for " + std::string(Name())});
-}
-
-bool Command::Listed() const {
-  if (hidden) return false;
-  if (action) return true;
-  return std::any_of(children_.begin(), children_.end(), [](const auto& child) { return child->Listed(); });
-}
-
-std::vector<Command*> Command::ListedChildren() const {
-  std::vector<Command*> out;
-  for (const auto& child : children_) {
-    if (child->Listed()) out.push_back(child.get());
-  }
-  std::stable_sort(out.begin(), out.end(), [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+std::vector<const Command*> Children(const CommandPath& path, Scope scope) {
+  std::vector<const Command*> out;
+  for (const auto group : ChildGroups(path, scope)) out.insert(out.end(), group.begin(), group.end());
   return out;
 }
 
-Selection Select(Command& root, std::span<const std::string_view> words) {
-  Selection selection{&root, {}, {words.begin(), words.end()}, nullptr};
+bool Listed(const Command& command) {
+  if (command.hidden) return false;
+  if (command.action) return true;
+  return std::any_of(command.children.begin(), command.children.end(),
+                     [](const Command* child) { return Listed(*child); });
+}
+
+std::vector<const Command*> ListedChildren(const CommandPath& path) {
+  std::vector<const Command*> out = Children(path);
+  std::erase_if(out, [](const Command* child) { return !Listed(*child); });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+  return out;
+}
+
+std::vector<BoolFlag> RunningFlags(const Command& command) {
+  std::vector<BoolFlag> flags(command.flags.begin(), command.flags.end());
+  if (FindFlag(flags, kHelpFlag.name) == nullptr) {
+    BoolFlag help = kHelpFlag;
+    if (FindShorthand(flags, help.shorthand) != nullptr) help.shorthand = '\0';
+    flags.push_back(help);
+  }
+  return flags;
+}
+
+std::string Describe(const BoolFlag& flag, const Command& command) {
+  std::string out(flag.description);
+  if (flag.names_command) out += command.Name();
+  return out;
+}
+
+Selection Select(const Command& root, std::span<const std::string_view> words, Scope scope) {
+  Selection selection{CommandPath(root), {}, {words.begin(), words.end()}, nullptr};
   for (;;) {
-    Command& current = *selection.command;
-    const std::vector<std::size_t> positions = NameWordPositions(current, selection.words);
-    if (positions.empty()) break;
-    const std::string_view name = selection.words[positions.front()];
-    Command* next = current.FindChild(name);
+    const Command& current = selection.path.Last();
+    const std::optional<std::size_t> at = FirstNameWord(current, selection.words);
+    if (!at) break;
+    const std::string_view name = selection.words[*at];
+    const Command* next = FindChild(selection.path, scope, name);
     if (next == nullptr) {
-      if (current.Parent() == nullptr && current.arg_rule == ArgRule::kUnchecked && !current.Children().empty()) {
-        selection.error = MakeError("unknown command " + Quote(name) + " for " + Quote(current.Path()) +
+      if (selection.path.AtRoot() && current.arg_rule == ArgRule::kUnchecked) {
+        selection.error = MakeError("unknown command " + Quote(name) + " for " + Quote(current.Name()) +
                                     SuggestionText(current, name));
       }
       break;
     }
-    selection.words.erase(selection.words.begin() + static_cast<std::ptrdiff_t>(positions.front()));
-    selection.command = next;
+    selection.words.erase(selection.words.begin() + static_cast<std::ptrdiff_t>(*at));
+    selection.path.Push(*next);
     selection.called_as = name;
   }
   return selection;
 }
 
-ParsedFlags ParseFlags(const Command& command, std::span<const std::string_view> words) {
+bool ParsedFlags::Value(std::string_view name) const {
+  const BoolFlag* flag = FindFlag(flags, name);
+  return flag != nullptr && values[static_cast<std::size_t>(flag - flags.data())];
+}
+
+ParsedFlags ParseFlags(std::span<const BoolFlag> flags, std::span<const std::string_view> words) {
   ParsedFlags parsed;
-  parsed.values.assign(command.flags.size(), false);
-  parsed.given.assign(command.flags.size(), false);
+  parsed.flags.assign(flags.begin(), flags.end());
+  parsed.values.assign(flags.size(), false);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "--") {
@@ -474,156 +392,60 @@ ParsedFlags ParseFlags(const Command& command, std::span<const std::string_view>
       parsed.args.push_back(word);
       continue;
     }
-    parsed.error = word[1] == '-' ? ParseLongFlag(command, word, parsed) : ParseShorthandGroup(command, word, parsed);
+    parsed.error = word[1] == '-' ? ParseLongFlag(word, parsed) : ParseShorthandGroup(word, parsed);
     if (parsed.error) break;
   }
   return parsed;
 }
 
-std::string RenderUsage(const Command& command) {
-  const std::vector<Command*> listed = command.ListedChildren();
-  std::string out = "Usage:";
-  if (command.action) {
-    out += "\n  ";
-    out += UsageLine(command);
-  }
-  if (!listed.empty()) {
-    out += "\n  " + command.Path() + " [command]";
-    std::size_t width = kMinNameColumn;
-    for (const auto& child : command.Children()) width = std::max(width, child->Name().size());
-    out += "\n\nAvailable Commands:";
-    for (const Command* child : listed) {
-      out += "\n  ";
-      out += child->Name();
-      out.append(width - child->Name().size() + 1, ' ');
-      out += child->short_help;
-    }
-  }
-  if (!command.flags.empty()) {
-    out += "\n\nFlags:\n";
-    out += TrimRight(FlagTable(command.flags));
-  }
-  if (!listed.empty()) {
-    out += "\n\nUse \"" + command.Path() + " [command] --help\" for more information about a command.";
-  }
-  out += '\n';
-  return out;
+ParsedFlags ParseCommandWords(const Command& command, std::span<const std::string_view> words) {
+  if (!command.flags_not_parsed) return ParseFlags(RunningFlags(command), words);
+  ParsedFlags parsed;
+  parsed.args.assign(words.begin(), words.end());
+  return parsed;
 }
 
-std::string RenderHelp(const Command& command) {
+std::string RenderUsage(const CommandPath& path) { return Usage(path, path.Last().flags); }
+
+std::string RenderHelp(const CommandPath& path) {
+  const Command& command = path.Last();
   std::string out;
-  const std::string& description = command.long_help.empty() ? command.short_help : command.long_help;
+  const std::string description = command.program_help != nullptr ? command.program_help(path.Root().Name())
+                                  : command.long_help.empty()     ? std::string(command.short_help)
+                                                                  : std::string(command.long_help);
   if (!description.empty()) {
     out += TrimRight(description);
     out += "\n\n";
   }
-  if (command.action || !command.Children().empty()) out += RenderUsage(command);
+  if (command.action || !Children(path).empty()) out += Usage(path, RunningFlags(command));
   return out;
 }
 
-std::vector<std::string> Suggestions(const Command& parent, std::string_view word) {
+std::vector<std::string_view> Suggestions(const Command& root, std::string_view word) {
   const std::string typed = Lower(word);
-  std::vector<std::string> out;
-  for (const auto& child : parent.Children()) {
-    if (!child->suggested || !child->Listed()) continue;
+  std::vector<std::string_view> out;
+  for (const Command* child : Children(CommandPath(root))) {
+    if (!child->suggested || !Listed(*child)) continue;
     const std::string name = Lower(child->Name());
-    if (EditDistance(typed, name) <= kMaxSuggestionDistance || name.starts_with(typed)) {
-      out.emplace_back(child->Name());
-    }
+    if (EditDistance(typed, name) <= kMaxSuggestionDistance || name.starts_with(typed)) out.push_back(child->Name());
   }
   return out;
 }
 
-ErrorPtr RunCommand(Command& command, std::string_view called_as, std::span<const std::string_view> words,
-                    Output& out, Output& err) {
-  ParsedFlags parsed;
-  if (command.flags_not_parsed) {
-    parsed.args.assign(words.begin(), words.end());
-  } else {
-    command.RegisterHelpFlag();
-    parsed = ParseFlags(command, words);
-    if (parsed.error) return parsed.error;
-  }
-  const Invocation run{command, called_as, parsed.args, parsed, out, err};
-  if (run.Flag("help") || !command.action) return out.Write(RenderHelp(command));
-  if (auto error = CheckArgs(command, parsed.args)) return error;
-  return command.action(run);
+ErrorPtr RunCommand(const CommandPath& path, std::string_view called_as, std::span<const std::string_view> words,
+                    Input& in, Output& out, Output& err) {
+  const Command& command = path.Last();
+  const ParsedFlags parsed = ParseCommandWords(command, words);
+  if (parsed.error) return parsed.error;
+  if (parsed.Value(kHelpFlag.name) || !command.action) return out.Write(RenderHelp(path));
+  if (auto error = CheckArgs(path, parsed.args)) return error;
+  return command.action(Invocation{path, called_as, parsed, in, out, err});
 }
 
-void AddAutomaticCommands(Command& root) {
-  const std::string program(root.Name());
-  if (root.FindChild("help") == nullptr) root.Add(MakeHelpCommand(program));
-  if (root.FindChild("completion") == nullptr) root.Add(MakeCompletionCommand(program));
-}
-
-Completions Complete(Command& root, std::span<const std::string_view> words, std::string& diagnostic) {
-  if (words.empty()) return {};
-  const std::string_view word = words.back();
-  const std::span<const std::string_view> typed = words.first(words.size() - 1);
-  const Selection found = Select(root, typed);
-  if (found.error) {
-    diagnostic += "[Debug] [Error] Unable to find a command for arguments: " + ListText(typed) + "\n";
-    return {};
-  }
-  Command& command = *found.command;
-  ParsedFlags parsed;
-  if (command.flags_not_parsed) {
-    parsed.args = found.words;
-  } else {
-    command.RegisterHelpFlag();
-    parsed = ParseFlags(command, found.words);
-    if (parsed.error) {
-      diagnostic += "[Debug] [Error] Unable to parse the flags in arguments " + ListText(found.words) + ": " +
-                    parsed.error->Message() + "\n";
-      return {};
-    }
-    if (!parsed.terminated && word.starts_with('-') && word.find('=') == std::string_view::npos) {
-      return FlagCandidates(command, word);
-    }
-  }
-  // A subcommand can only follow when nothing has been typed for this command yet.
-  Completions answer;
-  const bool any_flag = std::find(parsed.given.begin(), parsed.given.end(), true) != parsed.given.end();
-  if (parsed.args.empty() && !any_flag) answer = ChildCandidates(command, word);
-  if (command.complete_args) {
-    Completions more = command.complete_args(command, parsed.args, word);
-    answer.candidates.insert(answer.candidates.end(), std::make_move_iterator(more.candidates.begin()),
-                             std::make_move_iterator(more.candidates.end()));
-    answer.directive = more.directive;
-  }
-  return answer;
-}
-
-std::string DirectiveText(unsigned directive) {
-  static constexpr std::pair<unsigned, std::string_view> kNames[] = {
-      {kDirectiveError, "error"},
-      {kDirectiveNoSpace, "no blank after the completion"},
-      {kDirectiveNoFileComp, "no file completion"},
-      {kDirectiveFilterFileExt, "filter by file extension"},
-      {kDirectiveFilterDirs, "directories only"},
-      {kDirectiveKeepOrder, "keep the order"},
-  };
-  std::string out;
-  for (const auto& [bit, name] : kNames) {
-    if ((directive & bit) == 0) continue;
-    if (!out.empty()) out += ", ";
-    out += name;
-  }
-  return out.empty() ? "default" : out;
-}
-
-ErrorPtr Execute(Command& root, std::span<const std::string_view> args, Output& out, Output& err) {
-  AddAutomaticCommands(root);
-  // The request command exists only while a command line is being answered, so that it is never
-  // listed and cannot be a help topic.
-  Command& request = root.Add(MakeRequestCommand());
+ErrorPtr Execute(const Command& root, std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
   const Selection selection = Select(root, args);
-  std::unique_ptr<Command> detached;
-  if (selection.command != &request) detached = root.Remove(request);
-  ErrorPtr error = selection.error;
-  if (!error) error = RunCommand(*selection.command, selection.called_as, selection.words, out, err);
-  if (!detached) detached = root.Remove(request);
-  return error;
+  if (selection.error) return selection.error;
+  return RunCommand(selection.path, selection.called_as, selection.words, in, out, err);
 }
 
 }  // namespace dravik::cli

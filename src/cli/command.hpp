@@ -1,17 +1,15 @@
-// A small command layer: a tree of commands as data and the functions that select, parse, render
-// help for and run them, plus the automatic `help`, `completion` and completion-request commands.
+// A small command layer: a tree of commands as constant data and the functions that select, parse,
+// render help for and run them. The automatic `help`, `completion` and completion-request commands
+// are children of every root by the rules of selection; nothing edits a tree while it runs.
 //
 // The layer never prints an error and never exits: every failure comes back to the caller as one
 // error value. Help texts and completion answers go to the output sinks it is handed.
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "dravik/errors.hpp"
@@ -26,11 +24,27 @@ class Output {
   virtual ErrorPtr Flush() { return nullptr; }
 };
 
+// Where a command reads its standard input from.
+class Input {
+ public:
+  virtual ~Input() = default;
+  // Reads everything up to the end of the input into `text`, or fails with the system's description.
+  virtual ErrorPtr ReadAll(std::string& text) = 0;
+  // Reads everything up to the end of the input and sets `text` to it. An input may keep the text
+  // in a buffer of its own, valid while the input lives; by default it goes into `storage`.
+  virtual ErrorPtr ReadView(std::string& storage, std::string_view& text) {
+    ErrorPtr err = ReadAll(storage);
+    text = storage;
+    return err;
+  }
+};
+
 // A boolean flag: true when given bare, or set with --name=value / -x=value.
 struct BoolFlag {
-  std::string name;        // long name, typed as --name
-  char shorthand = '\0';   // one-letter form typed as -x, or '\0' for none
-  std::string description;
+  std::string_view name;        // long name, typed as --name
+  char shorthand = '\0';        // one-letter form typed as -x, or '\0' for none
+  std::string_view description;
+  bool names_command = false;   // the command's name follows the description ("help for run")
 };
 
 // What a command accepts as positional arguments.
@@ -58,129 +72,131 @@ struct Completions {
   unsigned directive = kDirectiveDefault;
 };
 
-class Command;
+struct Command;
+class CommandPath;
+struct Invocation;
 
-// The result of parsing a command's flags among its words.
-struct ParsedFlags {
-  std::vector<bool> values;  // one per flag of the command, in the command's order
-  std::vector<bool> given;   // whether the flag appeared on the command line
-  std::vector<std::string_view> args;  // the words that are not flags, in order
-  bool terminated = false;   // a "--" ended the flags
-  ErrorPtr error;            // the first parse error, if any
-};
+using Action = ErrorPtr (*)(const Invocation&);
+// Completes the positional arguments of the command at the end of `path`: the arguments typed so
+// far and the word under the cursor.
+using ArgCompleter = Completions (*)(const CommandPath& path, std::span<const std::string_view> args,
+                                     std::string_view word);
 
-// What an action gets to work with.
-struct Invocation {
-  Command& command;
-  std::string_view called_as;  // the name or alias the command was selected by
-  std::span<const std::string_view> args;
-  const ParsedFlags& flags;
-  Output& out;
-  Output& err;
-
-  // The value of the command's flag `name` (false for a flag the command does not have).
-  bool Flag(std::string_view name) const;
-};
-
-using Action = std::function<ErrorPtr(const Invocation&)>;
-// Completes the positional arguments of a command: the arguments typed so far and the word under
-// the cursor.
-using ArgCompleter =
-    std::function<Completions(Command& command, std::span<const std::string_view> args, std::string_view word)>;
-
-// One node of the tree. The descriptive fields are plain data set before the command joins a tree;
-// the links are kept by the tree itself.
-class Command {
- public:
-  std::string usage;  // the first word is the command's name
-  std::vector<std::string> aliases;
-  std::string short_help;
-  std::string long_help;  // shown by help in place of short_help when set
+// One node of a tree, meant to be constant data.
+struct Command {
+  std::string_view usage;  // the first word is the command's name
+  std::string_view short_help;
+  std::string_view long_help = {};  // shown by help in place of short_help when set
+  // A long description that names the program, made from the root's name; used instead of long_help.
+  std::string (*program_help)(std::string_view program) = nullptr;
+  std::span<const BoolFlag> flags = {};  // the command's own; the help flag comes when it runs
+  std::span<const Command* const> children = {};  // in registration order
+  std::span<const std::string_view> aliases = {};
+  ArgRule arg_rule = ArgRule::kUnchecked;
+  std::size_t min_args = 0;
+  Action action = nullptr;  // none: running the command prints its help
+  ArgCompleter complete_args = nullptr;
   bool hidden = false;
   bool suggested = true;          // offered as a suggestion for a mistyped name
   bool flags_not_parsed = false;  // every word is an argument
-  ArgRule arg_rule = ArgRule::kUnchecked;
-  std::size_t min_args = 0;
-  std::vector<BoolFlag> flags;  // the flags registered so far
-  Action action;                // none: running the command prints its help
-  ArgCompleter complete_args;
 
-  Command() = default;
-  Command(std::string usage_text, std::string short_text)
-      : usage(std::move(usage_text)), short_help(std::move(short_text)) {}
-  Command(const Command&) = delete;
-  Command& operator=(const Command&) = delete;
+  constexpr std::string_view Name() const { return usage.substr(0, usage.find(' ')); }
+};
 
-  std::string_view Name() const;
-  // The names from the root down to this command, separated by blanks.
-  std::string Path() const;
-  Command* Parent() const { return parent_; }
-  Command& Root();
+// The commands from a root down to one of them.
+class CommandPath {
+ public:
+  explicit CommandPath(const Command& root) : commands_{&root} {}
 
-  // Children in registration order.
-  const std::vector<std::unique_ptr<Command>>& Children() const { return children_; }
-  Command& Add(std::unique_ptr<Command> child);
-  // Detaches `child` from this command and hands it back (null when it is not a child).
-  std::unique_ptr<Command> Remove(const Command& child);
-  // The child whose name or one of whose aliases is exactly `name`.
-  Command* FindChild(std::string_view name) const;
-
-  const BoolFlag* FindFlag(std::string_view name) const;
-  const BoolFlag* FindShorthand(char letter) const;
-  // Registers -h/--help ("help for <name>") unless the command already has it.
-  void RegisterHelpFlag();
-
-  // Shown in listings: not hidden, and runnable or with listed children of its own.
-  bool Listed() const;
-  // The listed children sorted by name.
-  std::vector<Command*> ListedChildren() const;
+  const Command& Root() const { return *commands_.front(); }
+  const Command& Last() const { return *commands_.back(); }
+  bool AtRoot() const { return commands_.size() == 1; }
+  void Push(const Command& child) { commands_.push_back(&child); }
+  // The names from the root down, separated by blanks; `up` leaves out that many at the end.
+  std::string Text(std::size_t up = 0) const;
 
  private:
-  Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
+  std::vector<const Command*> commands_;
 };
+
+// Which commands selection may land on. A command line may name the completion request command;
+// a help topic may not, so that users never meet it.
+enum class Scope { kCommandLine, kHelpTopic };
+
+// The children of the command at the end of `path` that `scope` lets selection find, in
+// registration order: a root's own, then the automatic ones. Listings take the help-topic scope.
+std::vector<const Command*> Children(const CommandPath& path, Scope scope = Scope::kHelpTopic);
+
+// Shown in listings: not hidden, and runnable or with listed children of its own.
+bool Listed(const Command& command);
+
+// The listed children of the command at the end of `path`, sorted by name.
+std::vector<const Command*> ListedChildren(const CommandPath& path);
+
+// The flags a command has while it runs: its own, then -h/--help unless it has a "help" of its own.
+std::vector<BoolFlag> RunningFlags(const Command& command);
+
+// A flag's description as help shows it.
+std::string Describe(const BoolFlag& flag, const Command& command);
 
 // Which command a command line names, and the words left for it.
 struct Selection {
-  Command* command = nullptr;
-  std::string_view called_as;
+  CommandPath path;
+  std::string_view called_as;  // the name or alias the last command was selected by
   std::vector<std::string_view> words;
   ErrorPtr error;  // an unknown command word at the root
 };
 
-// Walks down from `root`, one name word at a time. Flags are told apart from names only by what
-// each command has registered so far.
-Selection Select(Command& root, std::span<const std::string_view> words);
+// Walks down from `root`, one name word at a time. Flags are told apart from names by the flags
+// each command declares: its help flag only exists once it runs.
+Selection Select(const Command& root, std::span<const std::string_view> words,
+                 Scope scope = Scope::kCommandLine);
 
-// Parses the words against the command's registered flags.
-ParsedFlags ParseFlags(const Command& command, std::span<const std::string_view> words);
+// The result of parsing flags among a command's words.
+struct ParsedFlags {
+  std::vector<BoolFlag> flags;  // what the words were parsed against
+  std::vector<bool> values;     // one per flag
+  std::vector<std::string_view> args;  // the words that are not flags, in order
+  bool terminated = false;      // a "--" ended the flags
+  ErrorPtr error;               // the first parse error, if any
 
-// The help text and the usage text of a command.
-std::string RenderHelp(const Command& command);
-std::string RenderUsage(const Command& command);
+  // The value of flag `name` (false for a flag that is not there).
+  bool Value(std::string_view name) const;
+};
 
-// Children of `parent` that look like a mistyping of `word`, in registration order.
-std::vector<std::string> Suggestions(const Command& parent, std::string_view word);
+ParsedFlags ParseFlags(std::span<const BoolFlag> flags, std::span<const std::string_view> words);
 
-// Registers the help flag, parses, and runs the command or prints its help.
-ErrorPtr RunCommand(Command& command, std::string_view called_as, std::span<const std::string_view> words,
-                    Output& out, Output& err);
+// The words left to a selected command, parsed as it runs: against its running flags, or all of
+// them arguments when it does not parse flags.
+ParsedFlags ParseCommandWords(const Command& command, std::span<const std::string_view> words);
 
-// The request command's name and its alias that asks for candidates without descriptions.
-inline constexpr std::string_view kRequestCommandName = "__complete";
-inline constexpr std::string_view kRequestCommandNoDescName = "__completeNoDesc";
+// The help text of the command at the end of `path` as it runs, and its usage text as it stands
+// before it runs (without the help flag).
+std::string RenderHelp(const CommandPath& path);
+std::string RenderUsage(const CommandPath& path);
 
-// Appends `help` and `completion` (with a subcommand per shell) to the root, unless present.
-void AddAutomaticCommands(Command& root);
+// Children of the root that look like a mistyping of `word`, in registration order.
+std::vector<std::string_view> Suggestions(const Command& root, std::string_view word);
 
-// The answer to a completion request for the typed `words` (the last one is under the cursor).
-// `diagnostic` receives lines for standard error.
-Completions Complete(Command& root, std::span<const std::string_view> words, std::string& diagnostic);
+// What an action gets to work with.
+struct Invocation {
+  const CommandPath& path;
+  std::string_view called_as;
+  const ParsedFlags& parsed;
+  Input& in;
+  Output& out;
+  Output& err;
 
-// The directive bits in words.
-std::string DirectiveText(unsigned directive);
+  const Command& command() const { return path.Last(); }
+  std::span<const std::string_view> args() const { return parsed.args; }
+  bool Flag(std::string_view name) const { return parsed.Value(name); }
+};
 
-// Runs a command line against the tree: adds the automatic commands, selects and runs.
-ErrorPtr Execute(Command& root, std::span<const std::string_view> args, Output& out, Output& err);
+// Parses the words and runs the command at the end of `path`, or prints its help.
+ErrorPtr RunCommand(const CommandPath& path, std::string_view called_as, std::span<const std::string_view> words,
+                    Input& in, Output& out, Output& err);
+
+// Runs a command line against the tree: selects and runs.
+ErrorPtr Execute(const Command& root, std::span<const std::string_view> args, Input& in, Output& out, Output& err);
 
 }  // namespace dravik::cli

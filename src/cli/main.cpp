@@ -1,4 +1,5 @@
 // The dravik executable: the front end on the process's real standard streams.
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,8 @@ class FdInput final : public dravik::cli::Input {
       const ssize_t n = read(fd_, data_ + used, capacity_ - used);
       if (n < 0) {
         if (errno == EINTR) continue;
+        // A non-blocking descriptor (set up so by whoever started us) has nothing yet: wait for it.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitReadable()) continue;
         return dravik::MakeError(Describe("read", name_, errno));
       }
       if (n == 0) break;
@@ -72,6 +75,15 @@ class FdInput final : public dravik::cli::Input {
   }
 
  private:
+  // Waits until the descriptor has data or its end; false with errno set when that fails.
+  bool WaitReadable() const {
+    pollfd ready{fd_, POLLIN, 0};
+    for (;;) {
+      if (poll(&ready, 1, -1) >= 0) return true;
+      if (errno != EINTR) return false;
+    }
+  }
+
   bool Grow(std::size_t capacity) {
     void* grown = std::realloc(data_, capacity);
     if (grown == nullptr) return false;

@@ -5,11 +5,11 @@
 // as itself or as an escape. Printability comes from the Unicode general category.
 #include "dravik/quote.hpp"
 
-#include <utf8proc.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "dravik/printable.hpp"
 
 namespace dravik {
 
@@ -74,14 +74,6 @@ Decoded DecodeFirst(std::string_view text) {
     cp = (cp << 6) | (s[i] & 0x3F);
   }
   return {cp, length, true};
-}
-
-bool IsPrintable(char32_t cp) {
-  if (cp < 0x80) {
-    return cp >= 0x20 && cp < 0x7F;
-  }
-  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
-  return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_SO;
 }
 
 constexpr char kHex[] = "0123456789abcdef";

@@ -33,19 +33,17 @@ elseif(MODE STREQUAL "pkgconfig")
   if(NOT rc EQUAL 0 OR NOT version STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config --modversion dravik: '${version}' (${rc}), expected ${VERSION}\n${err}")
   endif()
-  # A static libdravik brings its own dependencies with --static; the shared one has them itself.
-  if(SHARED)
-    set(query --cflags --libs dravik)
-  else()
-    set(query --cflags --libs --static dravik)
-  endif()
-  execute_process(COMMAND ${PKG_CONFIG} ${query} OUTPUT_VARIABLE flags
+  # Any library of libdravik's own would show up with --static (for a static archive); it needs
+  # none but the C++ runtime, which the compiler adds.
+  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs --static dravik OUTPUT_VARIABLE flags
                   OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "pkg-config ${query} failed:\n${err}")
+    message(FATAL_ERROR "pkg-config --cflags --libs --static dravik failed:\n${err}")
   endif()
-  if(NOT flags MATCHES "-ldravik" OR (NOT SHARED AND NOT flags MATCHES "-lutf8proc"))
-    message(FATAL_ERROR "pkg-config ${query} gives '${flags}': no -ldravik, or no -lutf8proc for the static library")
+  string(REGEX MATCHALL "(^| )-l[^ ]+" libs "${flags}")
+  string(STRIP "${libs}" libs)
+  if(NOT libs STREQUAL "-ldravik")
+    message(FATAL_ERROR "pkg-config gives '${flags}': libraries other than -ldravik, or none")
   endif()
   # The paths in dravik.pc are relative to the file; they must lead into the staging area.
   foreach(var includedir libdir)

@@ -58,8 +58,9 @@ set(expected
   share/doc/dravik/copyright
   share/doc/dravik/changelog.Debian.gz
   share/bash-completion/completions/dravik
-  share/zsh/site-functions/_dravik
+  share/zsh/vendor-completions/_dravik
   share/fish/vendor_completions.d/dravik.fish
+  share/dravik/dravik.ps1
   share/dravik/dravik-config.schema.json)
 foreach(path IN LISTS expected)
   string(FIND "${listing}" " ./usr/${path}\n" at)
@@ -73,8 +74,9 @@ set(root ${SCRATCH}/root)
 run(${DPKG_DEB} --extract ${debs} ${root})
 set(program ${root}/usr/bin/dravik)
 expect_output(${program} ${INPUT} ${EXPECTED} json-to-flags)
-foreach(entry "bash;bash-completion/completions/dravik" "zsh;zsh/site-functions/_dravik"
-              "fish;fish/vendor_completions.d/dravik.fish")
+# Debian's zsh looks in vendor-completions, not in site-functions.
+foreach(entry "bash;bash-completion/completions/dravik" "zsh;zsh/vendor-completions/_dravik"
+              "fish;fish/vendor_completions.d/dravik.fish" "powershell;dravik/dravik.ps1")
   list(GET entry 0 shell)
   list(GET entry 1 file)
   file(READ ${root}/usr/share/${file} packaged)

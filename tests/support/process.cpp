@@ -55,6 +55,7 @@ bool Prepare(const Options& options, Ends& ends) {
   switch (options.in) {
     case Source::kText:
       if (!MakePipe(ends.child[0], ends.parent[0])) return false;
+      if (options.nonblocking_input && fcntl(ends.child[0], F_SETFL, O_NONBLOCK) != 0) return false;
       break;
     case Source::kFile:
       if (!Open(options.input_path, O_RDONLY, ends.child[0])) return false;
@@ -119,23 +120,32 @@ void Pump(const Options& options, int (&fds)[3], pid_t pid, Result& result) {
   const std::optional<std::size_t> limit = options.stdout_read_limit;
   if (limit == std::size_t{0}) CloseFd(fds[1]);
   std::string* sinks[3] = {nullptr, &result.out, &result.err};
-  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + options.timeout;
+  const auto write_from = start + options.input_delay;
   char buffer[1 << 16];
   while (fds[0] >= 0 || fds[1] >= 0 || fds[2] >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     if (left <= 0) {
       result.timed_out = true;
       if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
       return;
     }
-    pollfd polls[3] = {{fds[0], POLLOUT, 0}, {fds[1], POLLIN, 0}, {fds[2], POLLIN, 0}};
-    if (poll(polls, 3, static_cast<int>(std::min<decltype(left)>(left, 1000))) < 0 && errno != EINTR) {
+    // Until the input may be written, the input end is left out and the wait ends in time for it.
+    const bool may_write = now >= write_from;
+    auto wait = std::min<decltype(left)>(left, 1000);
+    if (!may_write) {
+      const auto until_write = std::chrono::ceil<std::chrono::milliseconds>(write_from - now).count();
+      wait = std::min<decltype(left)>(wait, until_write);
+    }
+    pollfd polls[3] = {{may_write ? fds[0] : -1, POLLOUT, 0}, {fds[1], POLLIN, 0}, {fds[2], POLLIN, 0}};
+    if (poll(polls, 3, static_cast<int>(wait)) < 0 && errno != EINTR) {
       ADD_FAILURE() << "poll: " << std::strerror(errno);
       if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
       return;
     }
-    if (fds[0] >= 0 && polls[0].revents != 0) {
+    if (may_write && fds[0] >= 0 && polls[0].revents != 0) {
       const ssize_t n = write(fds[0], input.data(), input.size());
       if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
       // Also done when the child stopped reading (EPIPE).

@@ -38,6 +38,10 @@ struct Options {
   Source in = Source::kText;
   std::string_view input = {};  // must stay alive during the run
   std::string input_path = {};
+  // For kText: the child's end of the pipe is non-blocking, as a parent may leave it, and the
+  // input is written only after this delay.
+  bool nonblocking_input = false;
+  std::chrono::milliseconds input_delay = {};
   Sink out = Sink::kCapture;
   Sink err = Sink::kCapture;
   // Set: the reader of standard output goes away once it holds this many bytes (at once for 0).
