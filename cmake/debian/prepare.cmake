@@ -43,7 +43,8 @@ compress(${doc}/changelog.Debian)
 
 # The package is made by the project, not uploaded to Debian: its first changelog entry closes no
 # request-for-packaging bug.
-set(overrides "# Not a Debian upload, so there is no bug for the first entry to close.\n"
+set(overrides "# Not a Debian upload, so there is no bug for the first entry to close.\n")
+string(APPEND overrides
   "${CPACK_PACKAGE_NAME}: initial-upload-closes-no-bugs [${packaged_prefix}${CPACK_DRAVIK_DOCDIR}/changelog.Debian.gz:1]\n")
 if(CPACK_DRAVIK_STATIC_PROGRAMS)
   string(APPEND overrides "# Static PIEs: ELF shared objects to lintian, but without libraries to name.\n")
@@ -53,5 +54,5 @@ if(CPACK_DRAVIK_STATIC_PROGRAMS)
   endforeach()
 endif()
 set(file ${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME})
-file(WRITE ${file} ${overrides})
+file(WRITE ${file} "${overrides}")
 file(CHMOD ${file} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
