@@ -28,28 +28,35 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dravik_completion_scripts ALL DEPENDS ${dravik_completion_outputs})
 
-# Install rules: each script in its shell's folder under the data directory. Where a shell looks in
-# another folder under /usr, the folder is chosen when installing, since that is when the prefix is
-# final (`cmake --install --prefix`, or the Debian package, which installs under /usr).
+# Installs one completion file of `shell` under its name `name` in that shell's folder under the
+# data directory. Where a shell looks in another folder under /usr, the folder is chosen when
+# installing, since that is when the prefix is final (`cmake --install --prefix`, or the Debian
+# package, which installs under /usr).
+function(dravik_install_completion shell file name)
+  set(dir ${CMAKE_INSTALL_DATADIR}/${DRAVIK_COMPLETION_${shell}_DIR})
+  if(NOT DEFINED DRAVIK_COMPLETION_${shell}_USR_DIR)
+    install(FILES ${file} DESTINATION ${dir} RENAME ${name})
+    return()
+  endif()
+  set(usr_dir ${CMAKE_INSTALL_DATADIR}/${DRAVIK_COMPLETION_${shell}_USR_DIR})
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+    message(FATAL_ERROR "the ${shell} completion file needs a data directory relative to the prefix")
+  endif()
+  install(CODE "
+    string(REGEX REPLACE \"/+$\" \"\" dravik_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    if(dravik_prefix STREQUAL \"/usr\")
+      set(dravik_dir \"${usr_dir}\")
+    else()
+      set(dravik_dir \"${dir}\")
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${dravik_dir}\" TYPE FILE
+         FILES \"${file}\" RENAME \"${name}\")")
+endfunction()
+
+# dravik's scripts, each in its shell's folder.
 function(dravik_install_completion_scripts)
   foreach(shell IN LISTS DRAVIK_COMPLETION_SHELLS)
-    set(file ${DRAVIK_COMPLETION_SCRIPT_DIR}/${DRAVIK_COMPLETION_${shell}_FILE})
-    set(dir ${CMAKE_INSTALL_DATADIR}/${DRAVIK_COMPLETION_${shell}_DIR})
-    if(NOT DEFINED DRAVIK_COMPLETION_${shell}_USR_DIR)
-      install(FILES ${file} DESTINATION ${dir})
-      continue()
-    endif()
-    set(usr_dir ${CMAKE_INSTALL_DATADIR}/${DRAVIK_COMPLETION_${shell}_USR_DIR})
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
-      message(FATAL_ERROR "the ${shell} completion script needs a data directory relative to the prefix")
-    endif()
-    install(CODE "
-      string(REGEX REPLACE \"/+$\" \"\" dravik_prefix \"\${CMAKE_INSTALL_PREFIX}\")
-      if(dravik_prefix STREQUAL \"/usr\")
-        set(dravik_dir \"${usr_dir}\")
-      else()
-        set(dravik_dir \"${dir}\")
-      endif()
-      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${dravik_dir}\" TYPE FILE FILES \"${file}\")")
+    dravik_install_completion(${shell} ${DRAVIK_COMPLETION_SCRIPT_DIR}/${DRAVIK_COMPLETION_${shell}_FILE}
+                              ${DRAVIK_COMPLETION_${shell}_FILE})
   endforeach()
 endfunction()

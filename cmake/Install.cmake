@@ -1,18 +1,13 @@
-# What `cmake --install` puts in place, the CMake and pkg-config packages of the library, and the
-# Debian package that CPack builds from the same install rules.
+# What `cmake --install` puts in place: the library with its headers and its CMake and pkg-config
+# packages, and with the programs also their manual pages, completion scripts and the schema.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The public headers use concepts; consumers of the installed library need C++20 as well.
-target_compile_features(dravik_lib INTERFACE cxx_std_20)
 set_target_properties(dravik_lib PROPERTIES EXPORT_NAME dravik)
-
 get_target_property(dravik_lib_name dravik_lib OUTPUT_NAME)
 
-# ---- Program, library and headers ---------------------------------------------------------------
-
-install(TARGETS dravik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# ---- Library and headers ------------------------------------------------------------------------
 
 # The library target already names `include` as its installed include directory.
 set(dravik_extra_includes)
@@ -75,53 +70,24 @@ set(DRAVIK_PC_LIBNAME ${dravik_lib_name})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dravik.pc.in ${PROJECT_BINARY_DIR}/dravik.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/dravik.pc DESTINATION ${DRAVIK_INSTALL_PKGCONFIGDIR})
 
-# ---- Manual, completion scripts, schema ---------------------------------------------------------
+# Not CMAKE_INSTALL_DOCDIR: a project that includes dravik may have set it for its own files.
+set(DRAVIK_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/dravik)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${DRAVIK_INSTALL_DOCDIR})
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/dravik.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(NOT DRAVIK_BUILD_PROGRAMS)
+  return()
+endif()
+
+# ---- Programs, manual pages, completion scripts, schema -----------------------------------------
+
+get_property(dravik_programs GLOBAL PROPERTY DRAVIK_PROGRAMS)
+get_property(dravik_manuals GLOBAL PROPERTY DRAVIK_MANUALS)
+install(TARGETS ${dravik_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(page IN LISTS dravik_manuals)
+  string(REGEX MATCH "[^.]+$" section "${page}")
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
 
 dravik_install_completion_scripts()
 
 install(FILES ${DRAVIK_SCHEMA_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik)
-
-# ---- Debian package: cpack -G DEB ---------------------------------------------------------------
-
-set(DRAVIK_PACKAGE_MAINTAINER "The dravik developers <dravik@example.org>"
-    CACHE STRING "Maintainer named in the Debian package")
-
-# The program is a static executable unless told otherwise, and then loads no library at all.
-# Otherwise dpkg-shlibdeps (Debian package dpkg-dev) finds the libraries it loads and the versions
-# they must have; without it the list is made here, without versions.
-find_program(DRAVIK_DPKG_SHLIBDEPS dpkg-shlibdeps)
-mark_as_advanced(DRAVIK_DPKG_SHLIBDEPS)
-set(dravik_deb_depends "")
-if(NOT DRAVIK_STATIC_RUNTIME)
-  list(APPEND dravik_deb_depends "libc6" "libstdc++6" "libgcc-s1")
-endif()
-list(JOIN dravik_deb_depends ", " dravik_deb_depends)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME dravik)
-set(CPACK_PACKAGE_VENDOR "The dravik developers")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "${DRAVIK_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DRAVIK_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(DRAVIK_DPKG_SHLIBDEPS AND NOT DRAVIK_STATIC_RUNTIME)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${dravik_deb_depends}")
-endif()
-# CPack puts the summary above this text.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dlp options (sixteen option groups of typed,
-optional members) and prints the yt-dlp command-line flags it stands for, one per line.
-It never runs yt-dlp and opens no network connection.
-.
-The package also holds the C++20 library with its headers, CMake and pkg-config files,
-the manual page, completion scripts for bash, zsh, fish and PowerShell, and a JSON
-Schema of the configuration for editors.")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
-include(CPack)

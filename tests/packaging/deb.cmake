@@ -20,14 +20,14 @@ endif()
 # Control fields.
 execute_process(COMMAND ${DPKG_DEB} --field ${debs} Package Version Section Depends Maintainer Description
                 OUTPUT_VARIABLE fields RESULT_VARIABLE rc)
-# A static executable loads no library, so its package depends on nothing; otherwise on libc6.
-if(STATIC_RUNTIME)
+# Static programs load no library, so their package depends on nothing; otherwise on libc6.
+if(LOADS_LIBRARIES)
+  set(depends "Depends: libc6")
+else()
   set(depends "")
   if(fields MATCHES "Depends:")
-    message(FATAL_ERROR "a static executable needs no Depends field:\n${fields}")
+    message(FATAL_ERROR "static programs need no Depends field:\n${fields}")
   endif()
-else()
-  set(depends "Depends: libc6")
 endif()
 foreach(want "Package: dravik\n" "Version: ${VERSION}\n" "Section: utils\n" ${depends}
              "Maintainer: [^\n]+<[^>\n]+@[^>\n]+>\n" "Description: [^\n]+\n [^\n]+")
@@ -43,6 +43,7 @@ if(NOT rc EQUAL 0)
 endif()
 set(expected
   bin/dravik
+  bin/dravik-args
   ${LIBDIR}/${LIBNAME}
   include/dravik/dravik.hpp
   include/dravik/config.hpp
@@ -54,11 +55,17 @@ set(expected
   ${LIBDIR}/cmake/dravik/dravikConfigVersion.cmake
   ${LIBDIR}/cmake/dravik/dravikTargets.cmake
   ${LIBDIR}/pkgconfig/dravik.pc
-  share/man/man1/dravik.1
+  share/man/man1/dravik.1.gz
+  share/man/man1/dravik-args.1.gz
+  share/doc/dravik/copyright
+  share/doc/dravik/changelog.Debian.gz
   share/bash-completion/completions/dravik
   share/zsh/vendor-completions/_dravik
   share/fish/vendor_completions.d/dravik.fish
   share/dravik/dravik.ps1
+  share/bash-completion/completions/dravik-args
+  share/zsh/vendor-completions/_dravik-args
+  share/fish/vendor_completions.d/dravik-args.fish
   share/dravik/dravik-config.schema.json)
 foreach(path IN LISTS expected)
   string(FIND "${listing}" " ./usr/${path}\n" at)

@@ -7,6 +7,9 @@
 #   fpath          installed as _dravik in a directory of $fpath, found by compinit
 #   source         sourced after compinit
 #   source-early   sourced before compinit has run
+#   installed      SCRIPT is the root of a staged installation into /usr: zsh keeps its own
+#                  function path, each directory of it looked up under that root first, and runs
+#                  the staged programs
 # Each LINE is typed followed by TAB. For each, prints the completion listing that zsh shows, one
 # "list=TEXT" line per line of it, then "buffer=TEXT" with the command line after the TAB.
 # Exit status 2 means that the shell did not answer in time.
@@ -41,6 +44,10 @@ dump=$HOME/.zcompdump-completion-test
         (source-early)
             print -r -- "source ${(q)script}"
             print -r -- "autoload -Uz compinit && compinit -u -d ${(q)dump}" ;;
+        (installed)
+            print -r -- "fpath=(${(q)script}\${^fpath} \$fpath)"
+            print -r -- "path=(${(q)script}/usr/bin \$path)"
+            print -r -- 'autoload -Uz compinit && compinit -u -D' ;;
         (*)
             print -u2 "unknown mode $mode"; exit 1 ;;
     esac

@@ -13,12 +13,12 @@
 //   Read(Storage&, T)   for each number or literal it takes (T: the token); the empty text when
 //                       stored, otherwise the problem
 //   Text(Storage&)      for a kind that takes a string: where its decoded content goes
-// Null is handled alike for every kind (the member becomes unset) and never reaches the kind.
 //   Emit(Storage, f)    calls f(std::span<const ArgView>) once per flag
 //   IsSet(Storage)      whether the member holds anything to write or convert
 //   Write(out, Storage) appends the value's JSON form (only called when IsSet)
 //   CopyUnwritten(from, to)  optional: takes over what the JSON form cannot carry, for Clone
-// List kinds instead of Read have Element, a traits record of their elements (see below).
+// List kinds instead of Read and Text have Element, a traits record of their elements (below).
+// Null is handled alike for every kind (the member becomes unset) and never reaches the kind.
 #pragma once
 
 #include <array>
@@ -209,7 +209,6 @@ struct Field {
 
 template <>
 struct RecordTraits<FlagPrintToFile> {
-  static constexpr std::string_view kName = "FlagPrintToFile";
   static constexpr std::array<Field<FlagPrintToFile>, 2> kFields = {{
       {"template", &FlagPrintToFile::Template},
       {"file", &FlagPrintToFile::File},
@@ -217,7 +216,6 @@ struct RecordTraits<FlagPrintToFile> {
 };
 template <>
 struct RecordTraits<FlagReplaceInMetadata> {
-  static constexpr std::string_view kName = "FlagReplaceInMetadata";
   static constexpr std::array<Field<FlagReplaceInMetadata>, 3> kFields = {{
       {"fields", &FlagReplaceInMetadata::Fields},
       {"regex", &FlagReplaceInMetadata::Regex},
@@ -232,7 +230,8 @@ inline constexpr auto kFieldKeys = [] {
   return keys;
 }();
 
-// "TEMPLATE FILE": the fields as the schema's descriptions name the arguments.
+// " TEMPLATE FILE once per element, in order": the schema's words for a record list, which name
+// the fields as the flag's arguments.
 template <class R>
 inline constexpr auto kFieldUsage = [] {
   std::array<char, 64> text{};
