@@ -197,82 +197,13 @@ class Binder {
     }
   }
 
-  void String(const json::StringToken& string) {
-    switch (level_) {
-      case kTop:
-        TopMismatch(string.begin);
-        return;
-      case kInConfig:
-        Mismatch(string.begin, "an object or null");
-        return;
-      case kInGroup:
-        VisitStorage(target_, [&](auto traits, auto& storage) {
-          if constexpr (requires { decltype(traits)::Text(storage); }) {
-            Kept(true);
-          } else {
-            Mismatch(string.begin, decltype(traits)::kExpected);
-          }
-        });
-        return;
-      case kInList:
-        Element(string.begin, [&](auto traits, auto&) {
-          using E = typename decltype(traits)::Element;
-          if constexpr (std::is_same_v<E, TextElement>) {
-            ++kept_;
-            return Action::kEnter;
-          } else {
-            return Mismatch(string.begin, E::kExpected);
-          }
-        });
-        return;
-      default:  // a record field, already stored by StringTarget
-        return;
-    }
-  }
-
-  void Number(const json::NumberToken& number) {
-    switch (level_) {
-      case kTop:
-        TopMismatch(number.begin);
-        return;
-      case kInConfig:
-        Mismatch(number.begin, "an object or null");
-        return;
-      case kInGroup:
-        Scalar(number.begin, number);
-        return;
-      case kInList:
-        Element(number.begin, [&](auto traits, auto&) {
-          return Mismatch(number.begin, decltype(traits)::Element::kExpected);
-        });
-        return;
-      default:
-        Mismatch(number.begin, "a string or null");
-        return;
-    }
-  }
-
+  void String(const json::StringToken& string) { Value(string.begin, string); }
+  void Number(const json::NumberToken& number) { Value(number.begin, number); }
   void Literal(json::Literal literal, const char* at) {
     if (literal == json::Literal::kNull) {
       Null(at);
-      return;
-    }
-    switch (level_) {
-      case kTop:
-        TopMismatch(at);
-        return;
-      case kInConfig:
-        Mismatch(at, "an object or null");
-        return;
-      case kInGroup:
-        Scalar(at, literal);
-        return;
-      case kInList:
-        Element(at, [&](auto traits, auto&) { return Mismatch(at, decltype(traits)::Element::kExpected); });
-        return;
-      default:
-        Mismatch(at, "a string or null");
-        return;
+    } else {
+      Value(at, literal);
     }
   }
 
@@ -317,23 +248,51 @@ class Binder {
     }
   }
 
-  // A string, number or literal for the member selected in a group, which its kind reads if it
-  // takes that kind of value.
+  // A string, number, true or false where the open container takes one: a member reads it if its
+  // kind takes that kind of value, a list if its elements are texts and it is a string, a record
+  // field if it is a string (which StringTarget has stored).
   template <class Token>
-  void Scalar(const char* at, const Token& token) {
-    VisitStorage(target_, [&](auto traits, auto& storage) {
-      using K = decltype(traits);
-      if constexpr (requires { K::Read(storage, token); }) {
-        const std::string_view problem = K::Read(storage, token);
-        if (problem.empty()) {
-          Kept(true);
-        } else {
-          Note(at, Path() + ": " + std::string(problem));
-        }
-      } else {
-        Mismatch(at, K::kExpected);
-      }
-    });
+  void Value(const char* at, const Token& token) {
+    constexpr bool kString = std::is_same_v<Token, json::StringToken>;
+    switch (level_) {
+      case kTop:
+        TopMismatch(at);
+        return;
+      case kInConfig:
+        Mismatch(at, "an object or null");
+        return;
+      case kInGroup:
+        VisitStorage(target_, [&](auto traits, auto& storage) {
+          using K = decltype(traits);
+          if constexpr (kString && requires { K::Text(storage); }) {
+            Kept(true);
+          } else if constexpr (requires { K::Read(storage, token); }) {
+            const std::string_view problem = K::Read(storage, token);
+            if (problem.empty()) {
+              Kept(true);
+            } else {
+              Note(at, Path() + ": " + std::string(problem));
+            }
+          } else {
+            Mismatch(at, K::kExpected);
+          }
+        });
+        return;
+      case kInList:
+        Element(at, [&](auto traits, auto&) {
+          using E = typename decltype(traits)::Element;
+          if constexpr (kString && std::is_same_v<E, TextElement>) {
+            ++kept_;
+            return Action::kEnter;
+          } else {
+            return Mismatch(at, E::kExpected);
+          }
+        });
+        return;
+      default:
+        if constexpr (!kString) Mismatch(at, "a string or null");
+        return;
+    }
   }
 
   // An element of the open list: numbers it, then calls f(traits, list).

@@ -56,11 +56,9 @@ struct SchemaShape {
   bool int64_range = false;  // bounded to a signed 64-bit integer
 };
 
-// One string argument.
-inline void EmitText(std::string_view text, auto&& emit) {
-  const ArgView arg{text};
-  emit(std::span(&arg, 1));
-}
+// One flag with one argument.
+inline void EmitArg(const ArgView& arg, auto&& emit) { emit(std::span(&arg, 1)); }
+inline void EmitText(std::string_view text, auto&& emit) { EmitArg(ArgView{text}, emit); }
 
 // ---- Scalars ------------------------------------------------------------------------------------
 
@@ -133,9 +131,7 @@ struct IntKind {
     return {};
   }
   static void Emit(const Storage& value, auto&& emit) {
-    if (!value) return;
-    const ArgView arg{*value};
-    emit(std::span(&arg, 1));
+    if (value) EmitArg(ArgView{*value}, emit);
   }
   static bool IsSet(const Storage& value) { return value.has_value(); }
   static void Write(std::string& out, const Storage& value) { AppendJSONNumber(out, *value); }
@@ -157,9 +153,7 @@ struct FloatKind {
   }
   // A float stays a double even when whole, so that 10 prints as a number, not as an integer.
   static void Emit(const Storage& value, auto&& emit) {
-    if (!value) return;
-    const ArgView arg{*value};
-    emit(std::span(&arg, 1));
+    if (value) EmitArg(ArgView{*value}, emit);
   }
   static bool IsSet(const Storage& value) { return value.has_value(); }
   // Infinities and NaN have no JSON form; null reads back as unset, and Clone copies them over.
