@@ -1,6 +1,6 @@
 // Micro-benchmarks of the pieces of json-to-flags: reading (text that selects nothing, and text
 // where every key selects a member), conversion to Flag records, and the text form written from
-// records and from the walk.
+// records and from the visit.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "dravik/config.hpp"
-#include "dravik/emit.hpp"
-#include "dravik/table.hpp"
+#include "dravik/table/table.hpp"
+#include "dravik/visit.hpp"
 
 namespace {
 
@@ -30,9 +30,7 @@ const FlagConfig& EveryMember() {
   static const FlagConfig config = [] {
     FlagConfig c;
     table::ForEachGroup(c, [](auto& group) {
-      for (const auto& member : table::Traits<decltype(group)>::kMembers) {
-        std::visit([&](auto field) { Set(group.*field); }, member.field);
-      }
+      table::ForEachMember([](const auto&, auto, auto& value) { Set(value); }, group);
     });
     return c;
   }();
@@ -65,10 +63,9 @@ std::string MemberHeavy(std::size_t bytes) {
 }
 
 void Read(benchmark::State& state, const std::string& text) {
-  FlagConfig config;
   for (auto _ : state) {
-    ErrorPtr err = ReadConfig(text, config);
-    benchmark::DoNotOptimize(err);
+    auto config = ReadConfig(text);
+    benchmark::DoNotOptimize(config);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -79,21 +76,20 @@ BENCHMARK(BM_ReadSkipHeavy);
 void BM_ReadMemberHeavy(benchmark::State& state) { Read(state, MemberHeavy(std::size_t{1} << 20)); }
 BENCHMARK(BM_ReadMemberHeavy);
 
-// A long string list read lazily and written line by line, as the front end does it.
+// A long string list read deferred and written line by line, as the front end does it.
 void BM_ReadAndWriteLazyList(benchmark::State& state) {
   std::string text = R"({"general":{"config_locations":[)";
   for (int i = 0; text.size() < (std::size_t{1} << 20); ++i) {
     text += (i > 0 ? ",\"" : "\"") + std::string("/home/user/.config/yt-dlp/conf.d/") + std::to_string(i) + ".conf\"";
   }
   text += "]}}";
-  FlagConfig config;
-  emit::LazyLists lists;
   std::string out;
   for (auto _ : state) {
-    if (emit::ReadConfigLazy(text, config, lists)) state.SkipWithError("reading failed");
+    const auto config = ReadDeferred(text);
+    if (!config) state.SkipWithError("reading failed");
     out.clear();
-    emit::EachFlag(config, &lists, [&](const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
-      emit::AppendText(out, info, repeatable, args);
+    config->VisitFlags([&](const FlagView& flag) {
+      AppendText(out, flag);
       out += '\n';
     });
     benchmark::DoNotOptimize(out.data());
@@ -134,8 +130,8 @@ void BM_WriteTextFromWalk(benchmark::State& state) {
   std::string out;
   for (auto _ : state) {
     out.clear();
-    emit::EachFlag(config, nullptr, [&](const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
-      emit::AppendText(out, info, repeatable, args);
+    VisitFlags(config, [&](const FlagView& flag) {
+      AppendText(out, flag);
       out += '\n';
     });
     benchmark::DoNotOptimize(out.data());

@@ -14,20 +14,18 @@
 int main() {
   const std::string json{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
 
-  dravik::FlagConfig config;
-  if (dravik::ErrorPtr err = dravik::ReadConfig(json, config)) {
-    std::cerr << "cannot read the configuration: " << err->Message() << '\n';
+  const auto config = dravik::ReadConfig(json);
+  if (!config) {
+    std::cerr << "cannot read the configuration: " << config.error().Message() << '\n';
     return 1;
   }
 
   int status = 0;
-  if (const auto problems = config.Validate()) {
+  if (const auto valid = config->Validate(); !valid) {
     status = 2;
     // One ErrMultipleJSONParsingFlags per failing group, each with its field-level records.
-    for (const dravik::ErrorPtr& group : problems->Errors) {
-      const auto* records = dravik::As<dravik::ErrMultipleJSONParsingFlags>(group);
-      if (records == nullptr) continue;
-      for (const dravik::ErrJSONParsingFlag& record : records->Errors) {
+    for (const dravik::ErrMultipleJSONParsingFlags& group : valid.error().Errors) {
+      for (const dravik::ErrJSONParsingFlag& record : group.Errors) {
         std::cout << "problem:\n"
                   << "  id:    " << record.ID << '\n'
                   << "  path:  " << record.JSONPath << '\n'
@@ -37,10 +35,8 @@ int main() {
     }
   }
 
-  // Every flag's Raw is its part of yt-dlp's argv: the flag text, then its arguments unquoted.
+  // The list's Raw is yt-dlp's argv: each flag's text, then its arguments unquoted.
   std::cout << "yt-dlp arguments:\n";
-  for (const dravik::Flag& flag : config.ToFlags()) {
-    for (const std::string& arg : flag.Raw()) std::cout << arg << '\n';
-  }
+  for (const std::string& arg : config->ToFlags().Raw()) std::cout << arg << '\n';
   return status;
 }

@@ -22,8 +22,8 @@ std::vector<std::string> Lines(const dravik::Flags& flags) {
 }
 
 std::string ValidationText(const dravik::FlagConfig& config) {
-  const auto err = config.Validate();
-  return err ? err->Message() : std::string("<valid>");
+  const auto valid = config.Validate();
+  return valid ? std::string("<valid>") : valid.error().Message();
 }
 
 void CheckFlags(const dravik::Flags& flags) {

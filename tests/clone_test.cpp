@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dravik/config.hpp"
-#include "dravik/table.hpp"
+#include "dravik/table/table.hpp"
 
 namespace dravik {
 namespace {
@@ -26,8 +26,8 @@ Lines TextLines(const Flags& flags) {
 }
 
 std::string ValidationText(const FlagConfig& config) {
-  const auto err = config.Validate();
-  return err ? err->Message() : "<valid>";
+  const auto valid = config.Validate();
+  return valid ? "<valid>" : valid.error().Message();
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -109,10 +109,11 @@ class Generator {
   FlagConfig Config(int percent_set) {
     FlagConfig config;
     table::ForEachGroup(config, [&](auto& group) {
-      for (const auto& member : table::Traits<decltype(group)>::kMembers) {
-        if (!Chance(percent_set)) continue;
-        std::visit([&](auto field) { Fill(group.*field); }, member.field);
-      }
+      table::ForEachMember(
+          [&](const auto&, auto, auto& value) {
+            if (Chance(percent_set)) Fill(value);
+          },
+          group);
     });
     return config;
   }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "dravik/flag.hpp"
@@ -66,9 +69,24 @@ TEST(FlagText, AppendTextKeepsWhatIsThere) {
   EXPECT_EQ(out, "before\n&{a --a false [7]}&{b --b true []}");
 
   string arg = "x=";
-  AppendArgText(arg, Arg{});
-  AppendArgText(arg, Arg{2.5});
-  EXPECT_EQ(arg, "x=2.5");
+  AppendArgText(arg, ArgView{});
+  AppendArgText(arg, ArgView{2.5});
+  AppendArgText(arg, ViewOf(Arg{string("/y")}));
+  EXPECT_EQ(arg, "x=2.5/y");
+}
+
+// A view refers to what it shows; the text form of a view is that of the record it was taken from.
+TEST(FlagText, ViewsWriteTheSameText) {
+  const ArgView args[] = {std::string_view("a b"), Null{}, true, std::int64_t{-3}, 1e-5};
+  string out = "> ";
+  AppendText(out, FlagView{"id", "--flag", true, args});
+  EXPECT_EQ(out, "> &{id --flag true [a b <nil> true -3 1e-05]}");
+
+  // More arguments than fit the stack buffer of a record's view.
+  std::vector<Arg> many;
+  for (int i = 0; i < 20; ++i) many.emplace_back(std::int64_t{i});
+  EXPECT_EQ(Make("n", "--n", false, many).String(),
+            "&{n --n false [0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19]}");
 }
 
 TEST(NumberText, Table) {
@@ -108,7 +126,7 @@ TEST(NumberText, Table) {
   for (const Case& c : cases) {
     EXPECT_EQ(FormatNumber(c.value), c.text) << "value " << c.text;
     string out = "[";
-    AppendNumber(out, c.value);
+    AppendArgText(out, ArgView{c.value});
     EXPECT_EQ(out, string("[") + c.text);
   }
 }
@@ -148,16 +166,46 @@ TEST_F(FlagsTest, FindByIDKeepsOrderAndCase) {
 }
 
 TEST_F(FlagsTest, DerivedListsShareRecords) {
-  const Flags found = list.FindByID("config_locations");
+  Flags found = list.FindByID("config_locations");
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found.ref(0), list.ref(1));
-  found[1].Args.push_back(string("c"));
+  found[1].Args.emplace_back(std::in_place_type<string>, "c");
   EXPECT_EQ(list[4].String(), "&{config_locations --config-locations true [b c]}");
 
-  const Flags copy = list;
+  Flags copy = list;
   copy[0].Flag = "--changed";
   EXPECT_EQ(list[0].Flag, "--changed");
   EXPECT_EQ(list.Duplicates()[0].Flag, "--changed");
+
+  // A read-only view of the list, and what is derived from it, still shows the same records.
+  const ConstFlags view = list;
+  EXPECT_EQ(view.ref(2), list.ref(2));
+  EXPECT_EQ(view.FindByID("ignoreerrors").ref(1), list.ref(2));
+}
+
+// Through a const list, and through what is derived from one, records can only be read.
+TEST_F(FlagsTest, ConstListsHandOutConstRecords) {
+  const Flags& constant = list;
+  static_assert(std::is_same_v<decltype(constant[0]), const Flag&>);
+  static_assert(std::is_same_v<decltype(*constant.begin()), const Flag&>);
+  static_assert(std::is_same_v<decltype(constant.FindByID("x")), ConstFlags>);
+  static_assert(std::is_same_v<decltype(constant.Duplicates()), ConstFlags>);
+  static_assert(std::is_same_v<decltype(list[0]), Flag&>);
+  static_assert(std::is_same_v<decltype(list.FindByID("x")), Flags>);
+  static_assert(std::is_same_v<decltype(std::declval<ConstFlags&>()[0]), const Flag&>);
+  std::vector<string> flags;
+  for (const Flag& flag : constant) flags.push_back(flag.Flag);
+  EXPECT_EQ(flags, (Texts{"--ignore-errors", "--config-locations", "--abort-on-error", "--other", "--config-locations"}));
+}
+
+TEST_F(FlagsTest, RawOfAListIsEveryFlagsRawInOrder) {
+  EXPECT_EQ(list.Raw(), (Texts{"--ignore-errors", "--config-locations", "a", "--abort-on-error", "--other",
+                               "--config-locations", "b"}));
+  Flags mixed;
+  mixed.Add(Make("x", "--x", false, {Null{}, string(), std::int64_t{2}}));
+  mixed.Add(Make("y", "-y", true));
+  EXPECT_EQ(mixed.Raw(), (Texts{"--x", "", "2", "-y"}));
+  EXPECT_TRUE(Flags().Raw().empty());
 }
 
 TEST_F(FlagsTest, DuplicatesOnlyAmongNonRepeatable) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dravik/config.hpp"
-#include "dravik/table.hpp"
+#include "dravik/table/table.hpp"
 #include "support/process.hpp"
 
 namespace dravik {
@@ -99,8 +99,8 @@ TEST(GroupKinds, EachKindEmitsItsFlags) {
        },
        [](const FlagConfig& c) {
          Flags both = c.Network.ToFlags();
-         const Flags more = c.VerbositySimulation.ToFlags();
-         for (const auto& ref : more.refs()) both.Add(ref);
+         Flags more = c.VerbositySimulation.ToFlags();
+         for (std::size_t i = 0; i < more.size(); ++i) both.Add(more.ref(i));
          return both;
        },
        {"&{socket_timeout --socket-timeout false [-0]} d", "&{progress_delta --progress-delta false [0]} d"}},
@@ -160,7 +160,7 @@ TEST(GroupKinds, EveryCallBuildsFreshRecordsAndLeavesTheGroupAlone) {
   config.General.Color = {"always"};
   const FlagConfig before = config;
 
-  const Flags first = config.General.ToFlags();
+  Flags first = config.General.ToFlags();
   const Flags second = config.General.ToFlags();
   ASSERT_EQ(first.size(), 3u);
   ASSERT_EQ(second.size(), 3u);

@@ -107,13 +107,22 @@ TEST(Hostile, HundredMegabyteString) {
     EXPECT_TRUE(r.out.ends_with("aaa]}\n"));
   }
   if (!kSanitized) {
-    // Too little memory for the copies the conversion needs: an error line, not an abort.
-    SCOPED_TRACE("out of memory");
+    // Too little memory for the copies the conversion needs: an error line, not an abort. Reading
+    // is what fails when the text cannot be stored; the message has no place in the document.
     const std::string doc = R"({"general":{"default_search":")" + text + "\"}}";
-    const Result r = RunDravik(doc, Budget(doc.size(), 2));
-    ExpectClean(r);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: out of memory\n");
+    struct Case {
+      const char* what;
+      std::size_t per_byte;
+      std::string_view err;
+    };
+    for (const Case& c : {Case{"out of memory while writing", 2, "Error: out of memory\n"},
+                          Case{"out of memory while reading", 1, "Error: failed to unmarshal JSON: out of memory\n"}}) {
+      SCOPED_TRACE(c.what);
+      const Result r = RunDravik(doc, Budget(doc.size(), c.per_byte));
+      ExpectClean(r);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, c.err);
+    }
   }
 }
 
@@ -135,6 +144,21 @@ TEST(Hostile, LongLists) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), kMillion + 1);
     EXPECT_TRUE(r.out.ends_with("&{extractor_args --extractor-args true [z]}\n"));
+  }
+  for (const auto& [list, line] :
+       {std::array<std::string_view, 2>{R"({"post_processing":{"replace_in_metadata":[)",
+                                        "&{parse_metadata --replace-in-metadata true [  ]}\n"},
+        std::array<std::string_view, 2>{R"({"verbosity_simulation":{"print_to_file":[)",
+                                        "&{print_to_file --print-to-file true [ ]}\n"}}) {
+    // Records are read like texts: checked, left in the input and decoded while they are written,
+    // so the run needs no memory beyond its input.
+    SCOPED_TRACE(list);
+    const std::string doc = std::string(list) + Repeat("{},", kMillion) + "{}]}}";
+    const Result r = RunDravik(doc, Budget(doc.size(), 1));
+    ExpectClean(r);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.size(), line.size() * (kMillion + 1));
+    EXPECT_TRUE(r.out.ends_with(line));
   }
   {
     SCOPED_TRACE("a wrong element at the end of a long list");

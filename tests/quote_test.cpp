@@ -68,51 +68,25 @@ TEST(QuoteChar, Table) {
   struct Case {
     string text;
     string quoted;
-    std::size_t length;
   };
   const std::vector<Case> cases = {
-      {"x", "'x'", 1},
-      {"xyz", "'x'", 1},
-      {"'", R"('\'')", 1},
-      {"\\", R"('\\')", 1},
-      {"\"", "'\"'", 1},
-      {"\n", R"('\n')", 1},
-      {string(1, '\0'), R"('\x00')", 1},
-      {"é!", "'é'", 2},
-      {"\u20ac", "'\u20ac'", 3},
-      {"\U0001F600", "'\U0001F600'", 4},
-      {"\u00a0", R"('\u00a0')", 2},
-      {"\xff", R"('\xff')", 1},
-      {"\xe2\x82", R"('\xe2')", 1},
-      {"", "''", 0},
+      {"x", "'x'"},
+      {"xyz", "'x'"},
+      {"'", R"('\'')"},
+      {"\\", R"('\\')"},
+      {"\"", "'\"'"},
+      {"\n", R"('\n')"},
+      {string(1, '\0'), R"('\x00')"},
+      {"é!", "'é'"},
+      {"\u20ac", "'\u20ac'"},
+      {"\U0001F600", "'\U0001F600'"},
+      {"\u00a0", R"('\u00a0')"},
+      {"\xff", R"('\xff')"},
+      {"\xe2\x82", R"('\xe2')"},
+      {"", "''"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(QuoteChar(c.text), c.quoted);
-    EXPECT_EQ(FirstCharLength(c.text), c.length) << c.quoted;
-  }
-}
-
-// Every scalar value decodes as one character of its encoded length; surrogates never do.
-TEST(FirstCharLength, AllCodePoints) {
-  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
-    string enc;
-    if (cp < 0x80) {
-      enc += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      enc += static_cast<char>(0xC0 | (cp >> 6));
-      enc += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      enc += static_cast<char>(0xE0 | (cp >> 12));
-      enc += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      enc += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      enc += static_cast<char>(0xF0 | (cp >> 18));
-      enc += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      enc += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      enc += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-    ASSERT_EQ(FirstCharLength(enc), surrogate ? 1 : enc.size()) << std::hex << "U+" << +cp;
   }
 }
 

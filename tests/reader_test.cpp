@@ -2,14 +2,17 @@
 // how the refusal is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "dravik/catalogue.hpp"
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
+#include "dravik/visit.hpp"
 
 namespace dravik {
 namespace {
@@ -452,6 +455,97 @@ TEST(Reader, Nesting) {
   ExpectRefused({nested(10000), "the top-level value must be an object or null, found an array", 1, 1});
   ExpectRefused({nested(10001), "nesting deeper than 10000 levels", 1, 10001});
   ExpectRefused({std::string(1'000'000, '['), "nesting deeper than 10000 levels", 1, 10001});
+}
+
+// ---- The read report ----------------------------------------------------------------------------
+
+// "@offset line:column" of the first occurrence of `needle` in `text`, counted here by hand.
+std::string PlaceOf(std::string_view text, std::string_view needle) {
+  const std::size_t offset = text.find(needle);
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  return "@" + std::to_string(offset) + " " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) +
+         ":" + std::to_string(offset - line_start + 1);
+}
+
+std::string Describe(const UnknownKey& key) {
+  const char* place = key.Place == KeyPlace::TopLevel ? "top" : key.Place == KeyPlace::Group ? "group" : "record";
+  return std::string(place) + " [" + key.Path + "] " + key.Key + " @" + std::to_string(key.Position.Offset) + " " +
+         std::to_string(key.Position.Line) + ":" + std::to_string(key.Position.Column);
+}
+
+TEST(ReadReport, UnknownKeysWithTheirPathsAndPlaces) {
+  const std::string json =
+      "{\n"
+      "  \"genral\": {\"no_update\": true},\n"
+      "  \"network\": {\"force_ipv4\": true, \"PROXY\": \"p\"},\n"
+      "  \"post_processing\": {\"replace_in_metadata\": [{}, {\"field\": \"t\"},\n"
+      "    {\"fields\": \"x\", \"\\u0052egex\": \"r\", \"b\\u00e9\": [1]}]},\n"
+      "  \"x\": {\"nested\": {\"not\": \"looked at\"}}\n"
+      "}";
+  ReadReport report;
+  const auto config = ReadConfig(json, &report);
+  ASSERT_TRUE(config) << config.error().Message();
+  std::vector<std::string> keys;
+  for (const UnknownKey& key : report.UnknownKeys) keys.push_back(Describe(key));
+  // Keys inside skipped values are not listed.
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "top [] genral " + PlaceOf(json, "\"genral"),
+                      "group [network] force_ipv4 " + PlaceOf(json, "\"force_ipv4"),
+                      "record [post_processing.replace_in_metadata[1]] field " + PlaceOf(json, "\"field\""),
+                      "record [post_processing.replace_in_metadata[2]] b\xC3\xA9 " + PlaceOf(json, "\"b\\u00e9"),
+                      "top [] x " + PlaceOf(json, "\"x\": {"),
+                  }));
+  // The report changes nothing about the configuration.
+  const auto plain = ReadConfig(json);
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(*plain == *config);
+}
+
+TEST(ReadReport, PositionsOfTheMembersLeftSet) {
+  const std::string json = R"({"general": {"no_update": true, "no_update": null, "ignore_errors": false,
+  "config_locations": [], "plugin_dirs": [null]}, "network": {"proxy": "a", "Proxy": "b"},
+  "post_processing": {"replace_in_metadata": [null], "remove_chapters": ["x"], "remove_chapters": null},
+  "verbosity_simulation": {"print_to_file": [{}]}})";
+  ReadReport report;
+  ASSERT_TRUE(ReadConfig(json, &report));
+  auto at = [&](std::string_view group, std::string_view key) -> std::string {
+    const MemberInfo* member = FindMember(group, key);
+    if (member == nullptr) return "no such member";
+    const SourcePosition* position = report.PositionOf(*member);
+    return position == nullptr ? "unset"
+                               : "@" + std::to_string(position->Offset) + " " + std::to_string(position->Line) + ":" +
+                                     std::to_string(position->Column);
+  };
+  // Null and an empty list leave a member unset, a later key's place replaces an earlier one, and
+  // false is a value like any other.
+  EXPECT_EQ(at("general", "no_update"), "unset");
+  EXPECT_EQ(at("general", "ignore_errors"), PlaceOf(json, "\"ignore_errors"));
+  EXPECT_EQ(at("general", "config_locations"), "unset");
+  EXPECT_EQ(at("general", "plugin_dirs"), PlaceOf(json, "\"plugin_dirs"));
+  EXPECT_EQ(at("network", "proxy"), PlaceOf(json, "\"Proxy"));
+  EXPECT_EQ(at("post_processing", "replace_in_metadata"), "unset");
+  EXPECT_EQ(at("post_processing", "remove_chapters"), "unset");
+  EXPECT_EQ(at("verbosity_simulation", "print_to_file"), PlaceOf(json, "\"print_to_file"));
+  EXPECT_EQ(at("general", "use_extractors"), "unset");
+  EXPECT_EQ(report.MemberPositions.size(), Members().size());
+}
+
+TEST(ReadReport, SameForDeferredListsAndEmptyAfterAFailure) {
+  const std::string json = R"({"general": {"config_locations": ["a"], "Color": ["x"], "nope": 1}})";
+  ReadReport stored;
+  ReadReport deferred;
+  ASSERT_TRUE(ReadConfig(json, &stored));
+  ASSERT_TRUE(ReadDeferred(json, &deferred));
+  EXPECT_EQ(stored.UnknownKeys, deferred.UnknownKeys);
+  EXPECT_EQ(stored.MemberPositions, deferred.MemberPositions);
+  ASSERT_EQ(stored.UnknownKeys.size(), 1u);
+
+  // A failure leaves nothing behind, not even what was found before it.
+  ReadReport failed = stored;
+  EXPECT_FALSE(ReadConfig(R"({"nope": 1, "general": {"no_update": 1}})", &failed));
+  EXPECT_TRUE(failed.UnknownKeys.empty());
+  EXPECT_TRUE(failed.MemberPositions.empty());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
-#include "dravik/table.hpp"
+#include "dravik/table/table.hpp"
 
 namespace dravik {
 namespace {
@@ -45,29 +45,30 @@ FlagConfig IgnoreAndAbort() {
 
 TEST(Validate, EmptyConfigurationIsValid) {
   const FlagConfig config;
-  EXPECT_FALSE(config.Validate().has_value());
-  table::ForEachGroup(config, [](const auto& group) { EXPECT_FALSE(group.Validate().has_value()); });
-  EXPECT_FALSE(Validate<FlagsPostProcessing>(nullptr).has_value());
+  EXPECT_TRUE(config.Validate());
+  table::ForEachGroup(config, [](const auto& group) { EXPECT_TRUE(group.Validate()); });
+  EXPECT_TRUE(Validate<FlagsPostProcessing>(nullptr));
 }
 
 TEST(Validate, SharedIdReportsEveryFlagWithItsMessage) {
   const FlagConfig config = IgnoreAndAbort();
 
-  const auto group = config.General.Validate();
-  ASSERT_TRUE(group.has_value());
+  const auto valid = config.General.Validate();
+  ASSERT_FALSE(valid);
+  const ErrMultipleJSONParsingFlags& group = valid.error();
   const std::string dup = R"(duplicate flag (with conflicting ID "ignoreerrors") found: )";
-  EXPECT_EQ(Records(*group), (std::vector<Record>{
+  EXPECT_EQ(Records(group), (std::vector<Record>{
                                  {"ignoreerrors", "general.ignoreerrors", "--ignore-errors", dup + "--ignore-errors"},
                                  {"ignoreerrors", "general.ignoreerrors", "--abort-on-error", dup + "--abort-on-error"},
                              }));
-  EXPECT_EQ(group->Errors[0].Message(), kIgnoreErrors);
-  EXPECT_EQ(group->Errors[1].Message(), kAbortOnError);
-  EXPECT_EQ(group->Message(), kGeneralMessage);
+  EXPECT_EQ(group.Errors[0].Message(), kIgnoreErrors);
+  EXPECT_EQ(group.Errors[1].Message(), kAbortOnError);
+  EXPECT_EQ(group.Message(), kGeneralMessage);
 
   // With one group failing, the configuration's message is the group's.
   const auto joined = config.Validate();
-  ASSERT_TRUE(joined.has_value());
-  EXPECT_EQ(joined->Message(), kGeneralMessage);
+  ASSERT_FALSE(joined);
+  EXPECT_EQ(joined.error().Message(), kGeneralMessage);
 
   // It still converts, keeping the first flag only.
   ASSERT_EQ(config.ToFlags().size(), 1u);
@@ -75,13 +76,15 @@ TEST(Validate, SharedIdReportsEveryFlagWithItsMessage) {
 }
 
 TEST(Validate, ErrorChainsReachTheRecordsAndTheirCause) {
-  const auto joined = IgnoreAndAbort().Validate();
-  ASSERT_TRUE(joined.has_value());
-  ASSERT_EQ(joined->Errors.size(), 1u);
-  ASSERT_EQ(joined->Unwrap().size(), 1u);
-  EXPECT_EQ(joined->Unwrap()[0], joined->Errors[0].get());
+  const auto valid = IgnoreAndAbort().Validate();
+  ASSERT_FALSE(valid);
+  const ErrInvalidConfig& joined = valid.error();
+  ASSERT_EQ(joined.Errors.size(), 1u);
+  ASSERT_EQ(joined.Unwrap().size(), 1u);
+  EXPECT_EQ(joined.Unwrap()[0], &joined.Errors[0]);
 
-  const auto* group = As<ErrMultipleJSONParsingFlags>(&*joined);
+  // Callers that know only Error find the group's record through the chain.
+  const auto* group = As<ErrMultipleJSONParsingFlags>(&joined);
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->Errors.size(), 2u);
   // The group record has no unwrapping of its own; each field-level record wraps its Err.
@@ -144,9 +147,9 @@ TEST(Validate, WhichFlagsConflict) {
     FlagConfig config;
     c.set(config);
     std::vector<std::string> got;
-    if (const auto joined = config.Validate()) {
-      for (const ErrorPtr& group : joined->Errors) {
-        for (const ErrJSONParsingFlag& e : As<ErrMultipleJSONParsingFlags>(group)->Errors) got.push_back(e.Flag);
+    if (const auto valid = config.Validate(); !valid) {
+      for (const ErrMultipleJSONParsingFlags& group : valid.error().Errors) {
+        for (const ErrJSONParsingFlag& e : group.Errors) got.push_back(e.Flag);
       }
     }
     EXPECT_EQ(got, c.flags) << c.name;
@@ -164,13 +167,14 @@ TEST(Validate, TwoFailingGroupsJoinInGroupOrder) {
       R"(duplicate flag (with conflicting ID "source_address") found: --force-ipv4 )"
       R"(error while parsing json at path "network.source_address" (flag: "--force-ipv6", id: "source_address"): )"
       R"(duplicate flag (with conflicting ID "source_address") found: --force-ipv6])";
-  const auto joined = config.Validate();
-  ASSERT_TRUE(joined.has_value());
-  ASSERT_EQ(joined->Errors.size(), 2u);
-  EXPECT_EQ(joined->Errors[0]->Message(), kGeneralMessage);
-  EXPECT_EQ(joined->Errors[1]->Message(), network);
-  EXPECT_EQ(joined->Message(), kGeneralMessage + "\n" + network);
-  EXPECT_EQ(joined->Unwrap().size(), 2u);
+  const auto valid = config.Validate();
+  ASSERT_FALSE(valid);
+  const ErrInvalidConfig& joined = valid.error();
+  ASSERT_EQ(joined.Errors.size(), 2u);
+  EXPECT_EQ(joined.Errors[0].Message(), kGeneralMessage);
+  EXPECT_EQ(joined.Errors[1].Message(), network);
+  EXPECT_EQ(joined.Message(), kGeneralMessage + "\n" + network);
+  EXPECT_EQ(joined.Unwrap().size(), 2u);
 }
 
 TEST(Validate, PostProcessingChecksValuesBeforeDuplicates) {
@@ -181,10 +185,11 @@ TEST(Validate, PostProcessingChecksValuesBeforeDuplicates) {
   config.PostProcessing.Fixup = "";
   config.PostProcessing.ConcatPlaylist = "Always";
 
-  const auto group = config.PostProcessing.Validate();
-  ASSERT_TRUE(group.has_value());
+  const auto valid = config.PostProcessing.Validate();
+  ASSERT_FALSE(valid);
+  const ErrMultipleJSONParsingFlags& group = valid.error();
   const std::string dup = R"(duplicate flag (with conflicting ID "keepvideo") found: )";
-  EXPECT_EQ(Records(*group),
+  EXPECT_EQ(Records(group),
             (std::vector<Record>{
                 {"concat_playlist", "post_processing.concat_playlist", "--concat-playlist",
                  R"(invalid value for post_processing.concat_playlist: "Always" (expected one of: [never always multi_video]))"},
@@ -193,7 +198,7 @@ TEST(Validate, PostProcessingChecksValuesBeforeDuplicates) {
                 {"keepvideo", "post_processing.keepvideo", "--keep-video", dup + "--keep-video"},
                 {"keepvideo", "post_processing.keepvideo", "--no-keep-video", dup + "--no-keep-video"},
             }));
-  EXPECT_EQ(group->Errors[0].Message(),
+  EXPECT_EQ(group.Errors[0].Message(),
             R"(error while parsing json at path "post_processing.concat_playlist" (flag: "--concat-playlist", )"
             R"(id: "concat_playlist"): invalid value for post_processing.concat_playlist: "Always" )"
             R"((expected one of: [never always multi_video]))");
@@ -204,12 +209,12 @@ TEST(Validate, EnumeratedValues) {
   for (std::string_view value : AllConcatPlaylistOptions) {
     FlagConfig config;
     config.PostProcessing.ConcatPlaylist = std::string(value);
-    EXPECT_FALSE(config.Validate().has_value()) << value;
+    EXPECT_TRUE(config.Validate()) << value;
   }
   for (std::string_view value : AllFixupOptions) {
     FlagConfig config;
     config.PostProcessing.Fixup = std::string(value);
-    EXPECT_FALSE(config.Validate().has_value()) << value;
+    EXPECT_TRUE(config.Validate()) << value;
   }
   struct Case {
     std::string value, quoted;
@@ -222,9 +227,9 @@ TEST(Validate, EnumeratedValues) {
     FlagConfig config;
     config.PostProcessing.Fixup = c.value;
     const auto group = config.PostProcessing.Validate();
-    ASSERT_TRUE(group.has_value()) << c.quoted;
-    ASSERT_EQ(group->Errors.size(), 1u);
-    EXPECT_EQ(group->Errors[0].Err->Message(), "invalid value for post_processing.fixup: " + c.quoted +
+    ASSERT_FALSE(group) << c.quoted;
+    ASSERT_EQ(group.error().Errors.size(), 1u);
+    EXPECT_EQ(group.error().Errors[0].Err->Message(), "invalid value for post_processing.fixup: " + c.quoted +
                                                    " (expected one of: [never ignore warn detect_or_warn force])");
   }
 }
@@ -238,9 +243,9 @@ TEST(Validate, LeavesTheConfigurationAloneAndRepeats) {
 
   const auto first = config.Validate();
   const auto second = config.Validate();
-  ASSERT_TRUE(first.has_value());
-  ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(first->Message(), second->Message());
+  ASSERT_FALSE(first);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(first.error().Message(), second.error().Message());
   EXPECT_EQ(config, before);
 }
 

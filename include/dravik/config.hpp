@@ -2,14 +2,18 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
+#include "dravik/catalogue.hpp"
 #include "dravik/errors.hpp"
+#include "dravik/expected.hpp"
+#include "dravik/export.hpp"
 #include "dravik/flag.hpp"
 
 namespace dravik {
@@ -50,53 +54,25 @@ inline constexpr std::string_view FixupForce = "force";
 inline constexpr std::array<std::string_view, 5> AllFixupOptions = {FixupNever, FixupIgnore, FixupWarn,
                                                                     FixupDetectOrWarn, FixupForce};
 
-// The kinds of group members: how a member reads from JSON and what it emits.
-enum class Kind {
-  Bool,                   // true or false; a flag without arguments when true
-  String,                 // a text; one flag with the text
-  Int,                    // a signed 64-bit integer; one flag with the integer
-  Float,                  // a double; one flag with the number
-  StringList,             // texts; one repeatable flag per element
-  PrintToFileList,        // FlagPrintToFile records; one repeatable two-argument flag each
-  ReplaceInMetadataList,  // FlagReplaceInMetadata records; one repeatable three-argument flag each
-  ConcatPlaylist,         // a ConcatPlaylistOption, converted like a text
-  Fixup,                  // a FixupOption, converted like a text
-};
-
 namespace detail {
-template <Kind K> struct KindStorage;
-template <> struct KindStorage<Kind::Bool> { using type = std::optional<bool>; };
-template <> struct KindStorage<Kind::String> { using type = std::optional<std::string>; };
-template <> struct KindStorage<Kind::Int> { using type = std::optional<std::int64_t>; };
-template <> struct KindStorage<Kind::Float> { using type = std::optional<double>; };
-template <> struct KindStorage<Kind::StringList> { using type = std::vector<std::string>; };
-template <> struct KindStorage<Kind::PrintToFileList> { using type = std::vector<FlagPrintToFile>; };
-template <> struct KindStorage<Kind::ReplaceInMetadataList> { using type = std::vector<FlagReplaceInMetadata>; };
-template <> struct KindStorage<Kind::ConcatPlaylist> { using type = std::optional<ConcatPlaylistOption>; };
-template <> struct KindStorage<Kind::Fixup> { using type = std::optional<FixupOption>; };
+// The C++ type of a member of each kind: BoolValue, StringValue, ... as options.def lists them.
+#define DRAVIK_KIND(Kind, ...) using Kind##Value = __VA_ARGS__;
+#include "dravik/options.def"
 }  // namespace detail
-
-// The C++ type that holds a member of kind K. Scalars are optional (unset or one value); lists are
-// vectors (an absent list and an empty one convert alike).
-template <Kind K>
-using KindType = typename detail::KindStorage<K>::type;
 
 // The sixteen group records: FlagsGeneral, FlagsNetwork, ... FlagsExtractor. Each has one field per
 // member of its table, in record order, and the same two operations:
 //   ToFlags()   the group's flags, member by member in record order; never fails.
-//   Validate()  the group's conflicting non-repeatable flags (and, for post-processing, values outside
-//               the enumerations) as field-level errors; nullopt when valid.
-#define DRAVIK_GROUP(Group, key, count) struct Flags##Group {
-#define DRAVIK_MEMBER(Group, Name, key, kind, flag, id) KindType<Kind::kind> Name;
-#define DRAVIK_GROUP_END(Group)                                \
-  Flags ToFlags() const;                                       \
-  std::optional<ErrMultipleJSONParsingFlags> Validate() const; \
-  bool operator==(const Flags##Group&) const = default;        \
+//   Validate()  the group's conflicting non-repeatable flags (and, for post-processing, values
+//               outside the enumerations) as field-level errors, or nothing when it is valid.
+#define DRAVIK_GROUP(Group, key, count) struct DRAVIK_API Flags##Group {
+#define DRAVIK_MEMBER(Group, Name, key, kind, flag, id) detail::kind##Value Name;
+#define DRAVIK_GROUP_END(Group)                                 \
+  Flags ToFlags() const;                                        \
+  Expected<void, ErrMultipleJSONParsingFlags> Validate() const; \
+  bool operator==(const Flags##Group&) const = default;         \
   };
 #include "dravik/options.def"
-#undef DRAVIK_GROUP
-#undef DRAVIK_MEMBER
-#undef DRAVIK_GROUP_END
 
 // True for the sixteen group records.
 template <class T>
@@ -104,12 +80,7 @@ inline constexpr bool IsGroup = false;
 #define DRAVIK_GROUP(Group, key, count) \
   template <>                           \
   inline constexpr bool IsGroup<Flags##Group> = true;
-#define DRAVIK_MEMBER(Group, Name, key, kind, flag, id)
-#define DRAVIK_GROUP_END(Group)
 #include "dravik/options.def"
-#undef DRAVIK_GROUP
-#undef DRAVIK_MEMBER
-#undef DRAVIK_GROUP_END
 
 // A group that may be missing: no group converts to no flags and is valid.
 template <class G>
@@ -119,38 +90,89 @@ Flags ToFlags(const G* group) {
 }
 template <class G>
   requires IsGroup<G>
-std::optional<ErrMultipleJSONParsingFlags> Validate(const G* group) {
-  if (group == nullptr) return std::nullopt;
+Expected<void, ErrMultipleJSONParsingFlags> Validate(const G* group) {
+  if (group == nullptr) return {};
   return group->Validate();
 }
 
 // The whole configuration: the sixteen groups by value, general first and extractor last.
-struct FlagConfig {
+struct DRAVIK_API FlagConfig {
 #define DRAVIK_GROUP(Group, key, count) Flags##Group Group;
-#define DRAVIK_MEMBER(Group, Name, key, kind, flag, id)
-#define DRAVIK_GROUP_END(Group)
 #include "dravik/options.def"
-#undef DRAVIK_GROUP
-#undef DRAVIK_MEMBER
-#undef DRAVIK_GROUP_END
 
   // Every group's flags in group order, then every later non-repeatable flag whose ID an earlier
   // non-repeatable flag carries removed. Never fails.
   Flags ToFlags() const;
-  // Validates the sixteen groups in order; nullopt when all are valid, otherwise the failing groups'
-  // ErrMultipleJSONParsingFlags joined.
-  std::optional<ErrJoined> Validate() const;
+  // Validates the sixteen groups in order: nothing when all are valid, otherwise the failing
+  // groups' errors.
+  Expected<void, ErrInvalidConfig> Validate() const;
   // A copy that shares nothing, made by writing the JSON form and reading it back.
   FlagConfig Clone() const;
 
   bool operator==(const FlagConfig&) const = default;
 };
 
-// Reads a JSON document into `config`, which is reset to empty first. Returns null on success, or an
-// ErrJSONRead naming the first problem; after a failure `config` is empty.
-ErrorPtr ReadConfig(std::string_view json, FlagConfig& config);
+// ---- Reading ------------------------------------------------------------------------------------
+
+// A place in a JSON document.
+struct SourcePosition {
+  std::size_t Offset = 0;  // in bytes from the start
+  std::size_t Line = 1;    // from 1
+  std::size_t Column = 1;  // in bytes, from 1
+  bool operator==(const SourcePosition&) const = default;
+};
+
+// Where a key that selects nothing stands.
+enum class KeyPlace {
+  TopLevel,  // in the configuration object, in place of a group
+  Group,     // in a group object, in place of a member
+  Record,    // in an element of a record list, in place of a field
+};
+
+// A key that selects nothing, and so is skipped with its value. Keys inside such a value, or inside
+// a value of the wrong type, are not looked at.
+struct UnknownKey {
+  std::string Path;         // JSON path of the object holding it: "", "network",
+                            // "post_processing.replace_in_metadata[2]"
+  std::string Key;          // the key decoded (escapes resolved, invalid UTF-8 as U+FFFD)
+  SourcePosition Position;  // of the key's opening quote
+  KeyPlace Place = KeyPlace::TopLevel;
+  bool operator==(const UnknownKey&) const = default;
+};
+
+// What reading can tell besides the configuration, for diagnostics. Asking for it costs a little
+// time; reading without it works as if it did not exist.
+struct DRAVIK_API ReadReport {
+  // Every key that selects nothing, in document order.
+  std::vector<UnknownKey> UnknownKeys;
+  // For each member (by MemberInfo::Index), the position of the key whose value it holds after
+  // reading; nothing for a member left unset, and for a list left empty.
+  std::vector<std::optional<SourcePosition>> MemberPositions;
+
+  const SourcePosition* PositionOf(const MemberInfo& member) const {
+    if (member.Index >= MemberPositions.size() || !MemberPositions[member.Index]) return nullptr;
+    return &*MemberPositions[member.Index];
+  }
+};
+
+// Reads a JSON document into a fresh configuration, or names the first problem. With `report`, it
+// also tells what the document held beyond the configuration; after a failure it is empty.
+DRAVIK_API Expected<FlagConfig, ErrJSONRead> ReadConfig(std::string_view json, ReadReport* report = nullptr);
+
+// Reads a JSON document into `config`; null on success, or an ErrJSONRead naming the first problem,
+// after which `config` is empty. Kept for existing callers; ReadConfig(json) says the same as a
+// value.
+inline ErrorPtr ReadConfig(std::string_view json, FlagConfig& config) {
+  Expected<FlagConfig, ErrJSONRead> read = ReadConfig(json);
+  if (!read) {
+    config = FlagConfig{};
+    return std::make_shared<ErrJSONRead>(std::move(read).error());
+  }
+  config = std::move(*read);
+  return nullptr;
+}
 
 // The JSON form of a configuration: unset members, empty lists and empty groups left out.
-std::string WriteJSON(const FlagConfig& config);
+DRAVIK_API std::string WriteJSON(const FlagConfig& config);
 
 }  // namespace dravik

@@ -2,7 +2,6 @@
 
 #include <dravik/dravik.hpp>
 
-#include <memory>
 #include <span>
 #include <utility>
 
@@ -41,32 +40,22 @@ void AddProblems(const ErrMultipleJSONParsingFlags& group, std::vector<std::stri
 }  // namespace
 
 std::variant<Conversion, ReadFailure> Convert(std::string text, bool validate) {
-  // Sixteen groups of optional members: too large to keep on the stack.
-  auto config = std::make_unique<FlagConfig>();
-  const ErrorPtr err = ReadConfig(text, *config);
+  auto config = ReadConfig(text);
   // The configuration owns copies of all it keeps; a large document need not be held twice.
   std::string().swap(text);
-  if (err) {
-    if (const auto* read = As<ErrJSONRead>(err)) {
-      return ReadFailure{read->Reason, Position{read->Offset, read->Line, read->Column}};
-    }
-    return ReadFailure{err->Message(), std::nullopt};
+  if (!config) {
+    const ErrJSONRead& read = config.error();
+    if (read.Line == 0) return ReadFailure{read.Reason, std::nullopt};
+    return ReadFailure{read.Reason, Position{read.Offset, read.Line, read.Column}};
   }
 
   Conversion out;
   if (validate) {
-    if (const auto failed = config->Validate()) {
-      for (const ErrorPtr& group : failed->Errors) {
-        if (const auto* records = As<ErrMultipleJSONParsingFlags>(group)) {
-          AddProblems(*records, out.problems);
-        } else {
-          out.problems.push_back(group->Message());
-        }
-      }
+    if (const auto valid = config->Validate(); !valid) {
+      for (const ErrMultipleJSONParsingFlags& group : valid.error().Errors) AddProblems(group, out.problems);
     }
   }
   const Flags flags = config->ToFlags();
-  config.reset();
   out.flags.reserve(flags.size());
   for (const Flag& flag : flags) out.flags.push_back(flag.Raw());
   return out;

@@ -7,9 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "dravik/config.hpp"
-#include "dravik/emit.hpp"
-#include "dravik/table.hpp"
+#include "dravik/flag.hpp"
+#include "dravik/visit.hpp"
 
 namespace dravik::cli {
 
@@ -20,14 +19,14 @@ namespace {
 constexpr std::size_t kOutputBuffer = std::size_t{256} << 10;
 
 // Writes flag lines through one buffer. The first failed write is kept and ends the writing.
-class LineWriter {
+class LineWriter final : public FlagVisitor {
  public:
   // The buffer grows as lines come, so a short run never touches the whole of it.
   explicit LineWriter(Output& out) : out_(out) {}
 
-  void Add(const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
+  void Visit(const FlagView& flag) override {
     if (error_) return;
-    emit::AppendText(buffer_, info, repeatable, args);
+    AppendText(buffer_, flag);
     buffer_ += '\n';
     if (buffer_.size() >= kOutputBuffer) Hand();
   }
@@ -52,16 +51,15 @@ ErrorPtr JsonToFlags(Input& in, Output& out) {
   std::string storage;
   std::string_view text;
   if (auto err = in.ReadView(storage, text)) return err;
-  // String lists stay in the input until they are written, so a list of millions of texts is never
-  // held as strings. Reading checks everything first: a failure prints no flag at all.
-  auto config = std::make_unique<FlagConfig>();
-  auto lists = std::make_unique<emit::LazyLists>();
-  if (auto err = emit::ReadConfigLazy(text, *config, *lists)) {
+  // Lists stay in the input until they are written, so a list of millions of elements is never
+  // held twice. Reading checks everything first: a failure prints no flag at all.
+  Expected<DeferredConfig, ErrJSONRead> config = ReadDeferred(text);
+  if (!config) {
+    auto err = std::make_shared<ErrJSONRead>(std::move(config).error());
     return std::make_shared<ErrWrapped>("failed to unmarshal JSON: " + err->Message(), err);
   }
   LineWriter lines(out);
-  emit::EachFlag(*config, lists.get(), [&](const table::MemberInfo& info, bool repeatable,
-                                           std::span<const emit::ArgView> args) { lines.Add(info, repeatable, args); });
+  config->VisitFlags(lines);
   return lines.Finish();
 }
 

@@ -6,6 +6,14 @@
 
 namespace dravik {
 
+Error::~Error() = default;
+
+std::vector<const Error*> Error::Unwrap() const { return {}; }
+
+std::string ErrMessage::Message() const { return message_; }
+
+std::string ErrWrapped::Message() const { return message_; }
+
 std::vector<const Error*> ErrWrapped::Unwrap() const {
   if (!cause_) return {};
   return {cause_.get()};
@@ -13,7 +21,10 @@ std::vector<const Error*> ErrWrapped::Unwrap() const {
 
 ErrorPtr MakeError(std::string message) { return std::make_shared<ErrMessage>(std::move(message)); }
 
+ErrJSONRead ErrJSONRead::OutOfMemory() { return ErrJSONRead("out of memory", 0, 0, 0); }
+
 std::string ErrJSONRead::Message() const {
+  if (Line == 0) return Reason;
   return Reason + " at line " + std::to_string(Line) + ", column " + std::to_string(Column);
 }
 
@@ -44,21 +55,19 @@ std::string ErrMultipleJSONParsingFlags::Message() const {
   return out;
 }
 
-std::string ErrJoined::Message() const {
+std::string ErrInvalidConfig::Message() const {
   std::string out;
   for (std::size_t i = 0; i < Errors.size(); ++i) {
     if (i > 0) out += '\n';
-    if (Errors[i]) out += Errors[i]->Message();
+    out += Errors[i].Message();
   }
   return out;
 }
 
-std::vector<const Error*> ErrJoined::Unwrap() const {
+std::vector<const Error*> ErrInvalidConfig::Unwrap() const {
   std::vector<const Error*> out;
   out.reserve(Errors.size());
-  for (const auto& e : Errors) {
-    if (e) out.push_back(e.get());
-  }
+  for (const auto& e : Errors) out.push_back(&e);
   return out;
 }
 

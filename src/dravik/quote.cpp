@@ -1,14 +1,15 @@
 // Quoted forms of texts for messages.
 //
-// Decoding is strict UTF-8: anything that is not a valid, shortest, non-surrogate sequence up to
-// U+10FFFF is taken one byte at a time, so every byte of the input shows up in the output either
-// as itself or as an escape. Printability comes from the Unicode general category.
+// Decoding is the reader's strict UTF-8: anything that is not a valid, shortest, non-surrogate
+// sequence up to U+10FFFF is taken one byte at a time, so every byte of the input shows up in the
+// output either as itself or as an escape. Printability comes from the Unicode general category.
 #include "dravik/quote.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "dravik/json/utf8.hpp"
 #include "dravik/printable.hpp"
 
 namespace dravik {
@@ -23,56 +24,11 @@ struct Decoded {
   bool valid = false;
 };
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 Decoded DecodeFirst(std::string_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  const unsigned char lead = s[0];
-  if (lead < 0x80) {
-    return {lead, 1, true};
-  }
-  const Decoded invalid{lead, 1, false};
-
-  std::size_t length = 0;
+  if (text.empty()) return {};
   char32_t cp = 0;
-  // Bounds of the second byte; they exclude overlong forms, surrogates and values past U+10FFFF.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) {
-      low = 0xA0;
-    } else if (lead == 0xED) {
-      high = 0x9F;
-    }
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-    if (lead == 0xF0) {
-      low = 0x90;
-    } else if (lead == 0xF4) {
-      high = 0x8F;
-    }
-  } else {
-    return invalid;
-  }
-  if (n < length || s[1] < low || s[1] > high) {
-    return invalid;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!IsContinuation(s[i])) {
-      return invalid;
-    }
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
+  const std::size_t length = json::DecodeUtf8(text.data(), text.data() + text.size(), cp);
+  if (length == 0) return {static_cast<unsigned char>(text.front()), 1, false};
   return {cp, length, true};
 }
 
@@ -171,8 +127,6 @@ std::string QuoteChar(std::string_view text) {
   out += '\'';
   return out;
 }
-
-std::size_t FirstCharLength(std::string_view text) { return DecodeFirst(text).length; }
 
 std::string QuoteList(std::span<const std::string> texts) {
   std::string out;

@@ -1,67 +1,54 @@
 // The JSON form of a configuration, and the deep copy that goes through it.
+#include "dravik/writer.hpp"
+
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
-#include <variant>
-#include <vector>
 
 #include "dravik/config.hpp"
-#include "dravik/table.hpp"
+#include "dravik/json/utf8.hpp"
+#include "dravik/table/kinds.hpp"
+#include "dravik/table/table.hpp"
 
 namespace dravik {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of `s` (n > 0 bytes), or 0 when the
-// first byte does not start one: overlong forms, surrogates and code points above U+10FFFF are
-// not well formed.
-std::size_t SequenceLength(const unsigned char* s, std::size_t n) {
-  const unsigned char lead = s[0];
-  if (lead < 0x80) return 1;
-  auto in = [&](std::size_t i, unsigned char lo, unsigned char hi) { return i < n && s[i] >= lo && s[i] <= hi; };
-  if (lead >= 0xC2 && lead <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char lo = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char hi = lead == 0xED ? 0x9F : 0xBF;
-    return in(1, lo, hi) && in(2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned char lo = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char hi = lead == 0xF4 ? 0x8F : 0xBF;
-    return in(1, lo, hi) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
+template <class T>
+void AppendDecimal(std::string& out, T value) {
+  // Room for the longest shortest-form double, "-2.2250738585072014e-308", and any int64.
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  if (ec == std::errc()) out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
-// A JSON string. Each byte that is not part of well-formed UTF-8 becomes U+FFFD, so the output is
-// always valid JSON whatever the text holds.
-void AppendString(std::string& out, std::string_view text) {
+}  // namespace
+
+void AppendJSONString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
+  const char* const end = text.data() + text.size();
   out += '"';
-  std::size_t run = 0;  // start of the bytes that go out unchanged
-  std::size_t i = 0;
-  auto flush = [&] { out.append(text.data() + run, i - run); };
-  while (i < n) {
-    const unsigned char c = s[i];
+  const char* run = text.data();  // start of the bytes that go out unchanged
+  const char* p = run;
+  auto flush = [&] { out.append(run, p); };
+  while (p < end) {
+    const auto c = static_cast<unsigned char>(*p);
     if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-      ++i;
+      ++p;
       continue;
     }
     if (c >= 0x80) {
-      const std::size_t length = SequenceLength(s + i, n - i);
+      char32_t cp = 0;
+      const std::size_t length = json::DecodeUtf8(p, end, cp);
       if (length > 0) {
-        i += length;
+        p += length;
         continue;
       }
       flush();
-      out += "\xEF\xBF\xBD";
+      out += json::kReplacementUtf8;
     } else {
       flush();
       switch (c) {
@@ -78,102 +65,14 @@ void AppendString(std::string& out, std::string_view text) {
           out += kHex[c & 0xF];
       }
     }
-    run = ++i;
+    run = ++p;
   }
   flush();
   out += '"';
 }
 
-template <class T>
-void AppendDecimal(std::string& out, T value) {
-  // Room for the longest shortest-form double, "-2.2250738585072014e-308", and any int64.
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  if (ec == std::errc()) out.append(buf, static_cast<std::size_t>(end - buf));
-}
-
-void AppendValue(std::string& out, bool value) { out += value ? "true" : "false"; }
-void AppendValue(std::string& out, const std::string& value) { AppendString(out, value); }
-void AppendValue(std::string& out, std::int64_t value) { AppendDecimal(out, value); }
-void AppendValue(std::string& out, double value) {
-  // Infinities and NaN have no JSON form; null reads back as unset.
-  if (std::isfinite(value)) {
-    AppendDecimal(out, value);
-  } else {
-    out += "null";
-  }
-}
-
-template <class R>
-  requires requires { table::RecordTraits<R>::kFields; }
-void AppendValue(std::string& out, const R& record) {
-  out += '{';
-  bool first = true;
-  for (const auto& field : table::RecordTraits<R>::kFields) {
-    const std::string& text = record.*(field.field);
-    // An empty field reads back as the empty text anyway.
-    if (text.empty()) continue;
-    if (!first) out += ',';
-    first = false;
-    AppendString(out, field.key);
-    out += ':';
-    AppendString(out, text);
-  }
-  out += '}';
-}
-
-// Writes `"key":value` after a comma when something came before; unset members and empty lists
-// write nothing.
-class ObjectWriter {
- public:
-  explicit ObjectWriter(std::string& out) : out_(out) {}
-
-  template <class T>
-  void Member(std::string_view key, const std::optional<T>& value) {
-    if (!value) return;
-    Key(key);
-    AppendValue(out_, *value);
-  }
-
-  template <class T>
-  void Member(std::string_view key, const std::vector<T>& list) {
-    if (list.empty()) return;
-    Key(key);
-    out_ += '[';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (i > 0) out_ += ',';
-      AppendValue(out_, list[i]);
-    }
-    out_ += ']';
-  }
-
-  bool wrote() const { return wrote_; }
-
- private:
-  // Keys come from the table: lowercase ASCII, nothing to escape.
-  void Key(std::string_view key) {
-    out_ += wrote_ ? ",\"" : "\"";
-    wrote_ = true;
-    out_ += key;
-    out_ += "\":";
-  }
-
-  std::string& out_;
-  bool wrote_ = false;
-};
-
-// Copies every member of `from` that holds a double that is not finite into `to`.
-template <class G>
-void CopyNonFinite(const G& from, G& to) {
-  for (const auto& member : table::GroupTraits<G>::kMembers) {
-    const auto* field = std::get_if<std::optional<double> G::*>(&member.field);
-    if (field == nullptr) continue;
-    const std::optional<double>& value = from.**field;
-    if (value && !std::isfinite(*value)) to.**field = value;
-  }
-}
-
-}  // namespace
+void AppendJSONNumber(std::string& out, std::int64_t value) { AppendDecimal(out, value); }
+void AppendJSONNumber(std::string& out, double value) { AppendDecimal(out, value); }
 
 std::string WriteJSON(const FlagConfig& config) {
   std::string out = "{";
@@ -183,13 +82,23 @@ std::string WriteJSON(const FlagConfig& config) {
     // Open the group at once and take it back when none of its members is set.
     const std::size_t mark = out.size();
     if (any_group) out += ',';
-    AppendString(out, Traits::kKey);
+    AppendJSONString(out, Traits::kKey);
     out += ":{";
-    ObjectWriter members(out);
-    for (const auto& member : Traits::kMembers) {
-      std::visit([&](auto field) { members.Member(member.info.key, group.*field); }, member.field);
-    }
-    if (!members.wrote()) {
+    bool any_member = false;
+    table::ForEachMember(
+        [&](const auto& member, auto traits, const auto& value) {
+          using K = decltype(traits);
+          // Unset members and empty lists write nothing. Keys come from the table: lowercase
+          // ASCII, nothing to escape.
+          if (!K::IsSet(value)) return;
+          out += any_member ? ",\"" : "\"";
+          any_member = true;
+          out += member.info->Key;
+          out += "\":";
+          K::Write(out, value);
+        },
+        group);
+    if (!any_member) {
       out.resize(mark);
       return;
     }
@@ -201,19 +110,21 @@ std::string WriteJSON(const FlagConfig& config) {
 }
 
 FlagConfig FlagConfig::Clone() const {
-  FlagConfig copy;
-  if (ReadConfig(WriteJSON(*this), copy) != nullptr) {
+  Expected<FlagConfig, ErrJSONRead> read = ReadConfig(WriteJSON(*this));
+  if (!read) {
     // The reader accepts everything the writer produces. Should that ever fail, a member-wise copy
     // still shares nothing with this configuration, and Clone keeps its promise not to fail.
-    copy = *this;
-    return copy;
+    return *this;
   }
-  // JSON cannot carry infinities and NaN; take them over as they are.
-  table::ForEachGroup(copy, [&](auto& to) {
-    using G = std::remove_cvref_t<decltype(to)>;
-    table::ForEachGroup(*this, [&](const auto& from) {
-      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(from)>, G>) CopyNonFinite(from, to);
-    });
+  FlagConfig copy = std::move(*read);
+  table::ForEachGroupPair(*this, copy, [](const auto& from, auto& to) {
+    table::ForEachMember(
+        [](const auto&, auto traits, const auto& from_value, auto& to_value) {
+          if constexpr (requires { decltype(traits)::CopyUnwritten(from_value, to_value); }) {
+            decltype(traits)::CopyUnwritten(from_value, to_value);
+          }
+        },
+        from, to);
   });
   return copy;
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "dravik/flag.hpp"
+#include "dravik/number_text.hpp"
 
 namespace dravik {
 

@@ -1,5 +1,5 @@
-// The streaming road of json-to-flags: string lists read lazily and decoded while the flags are
-// written, and output handed on in buffer-sized pieces.
+// The road of json-to-flags: lists read deferred and decoded while the flags are visited, and
+// output handed on in buffer-sized pieces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,34 +14,27 @@
 
 #include "cli/app.hpp"
 #include "dravik/config.hpp"
-#include "dravik/emit.hpp"
+#include "dravik/visit.hpp"
 
 namespace dravik {
 namespace {
 
 // Every line ToFlags gives for the stored configuration, or the reading error.
 std::string StoredLines(std::string_view json) {
-  FlagConfig config;
-  if (ErrorPtr err = ReadConfig(json, config)) return "error: " + err->Message();
+  const auto config = ReadConfig(json);
+  if (!config) return "error: " + config.error().Message();
   std::string out;
-  for (const Flag& flag : config.ToFlags()) {
-    AppendText(out, flag);
-    out += '\n';
-  }
+  for (const Flag& flag : config->ToFlags()) out += flag.String() + '\n';
   return out;
 }
 
-// The same through the lazy reading and the walk, as the front end writes them.
-std::string LazyLines(std::string_view json) {
-  FlagConfig config;
-  emit::LazyLists lists;
-  if (ErrorPtr err = emit::ReadConfigLazy(json, config, lists)) {
-    for (std::string_view array : lists.arrays) EXPECT_TRUE(array.empty()) << "a failed read leaves no list behind";
-    return "error: " + err->Message();
-  }
+// The same through the deferred reading and the visit, as the front end writes them.
+std::string DeferredLines(std::string_view json) {
+  const auto config = ReadDeferred(json);
+  if (!config) return "error: " + config.error().Message();
   std::string out;
-  emit::EachFlag(config, &lists, [&](const table::MemberInfo& info, bool repeatable, std::span<const emit::ArgView> args) {
-    emit::AppendText(out, info, repeatable, args);
+  config->VisitFlags([&](const FlagView& flag) {
+    AppendText(out, flag);
     out += '\n';
   });
   return out;
@@ -53,7 +45,9 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(LazyLists, SameLinesAsTheStoredForm) {
+// A few documents that exercise the corners of deferring; the fuzz target compares the two roads
+// on every input.
+TEST(DeferredLists, SameLinesAsTheStoredForm) {
   const std::string_view cases[] = {
       // Escapes, surrogates, invalid UTF-8 (a lone continuation byte, a truncated sequence), empty
       // texts, null elements and white space everywhere inside the array.
@@ -62,14 +56,16 @@ TEST(LazyLists, SameLinesAsTheStoredForm) {
       R"({"general":{"config_locations":[ "" , null ,"",null ] }})",
       "{\"general\":{\"config_locations\":[\n\t\"a\"\r\n,\n\"b\"\n]}}",
       R"({"general":{"config_locations":[]}})",
-      // Strings long enough for the block-wise scans, with stops at every offset.
-      R"({"general":{"config_locations":["0123456789abcdef0123456789abcdef\"0123456789abcdef\\", "x\u0041yyyyyyyyyyyyyyyyyyyyyyyyy"]}})",
       // A later key replaces the list, null clears it, whatever the spelling of the key.
       R"({"general":{"config_locations":["a"],"CONFIG_LOCATIONS":["b","c"]}})",
       R"({"general":{"config_locations":["a"],"config_locations":null}})",
       R"({"general":{"config_locations":null,"config_locations":["b"]}})",
       R"({"general":{"config_locations":["a"]},"general":{"no_update":true},"General":{"plugin_dirs":["p"]}})",
       R"({"general":{"config_locations":["a"]},"general":{"config_locations":[]}})",
+      // Record lists: field order, case, repeats, nulls, unknown fields and null elements.
+      R"({"verbosity_simulation":{"print_to_file":[{"file":"F","template":"T"},null,{},{"TEMPLATE":"a","template":null,"x":[{}]}]}})",
+      R"({"post_processing":{"replace_in_metadata":[{"regex":"r","regex":"s\u0041"},{"fields":"\ud800"}],"replace_in_metadata":[{"replace":"z"}]}})",
+      R"({"post_processing":{"replace_in_metadata":[null,null]}})",
       // Lists beside the other kinds, repeatable flags sharing an ID with non-repeatable ones.
       R"({"general":{"color":["always"],"no_colors":true,"no_config_locations":true,"config_locations":["x"]},
           "extractor":{"extractor_args":["a:b=1","c:d=2"]},"network":{"socket_timeout":1e6}})",
@@ -78,32 +74,37 @@ TEST(LazyLists, SameLinesAsTheStoredForm) {
       R"({"general":{"config_locations":["a","b]}})",
       R"({"general":{"config_locations":["a"]},"network":{"proxy":5}})",
       R"({"general":{"config_locations":"a"}})",
+      R"({"verbosity_simulation":{"print_to_file":[{"file":1}]}})",
       R"({"general":{"config_locations":["a"]}} [])",
   };
   for (std::string_view json : cases) {
     SCOPED_TRACE(json);
-    EXPECT_EQ(LazyLines(json), StoredLines(json));
+    EXPECT_EQ(DeferredLines(json), StoredLines(json));
   }
 }
 
-TEST(LazyLists, EveryMemberSet) {
+TEST(DeferredLists, EveryMemberSet) {
   const std::string json = ReadFile(DRAVIK_TEST_DATA "/all_members.json");
   ASSERT_FALSE(json.empty());
-  EXPECT_EQ(LazyLines(json), ReadFile(DRAVIK_TEST_DATA "/all_members.out"));
+  EXPECT_EQ(DeferredLines(json), ReadFile(DRAVIK_TEST_DATA "/all_members.out"));
   EXPECT_EQ(StoredLines(json), ReadFile(DRAVIK_TEST_DATA "/all_members.out"));
 }
 
-TEST(LazyLists, ListsAreNotStored) {
-  FlagConfig config;
-  emit::LazyLists lists;
-  const std::string_view json = R"({"general":{"config_locations":["a","b"]}})";
-  ASSERT_EQ(emit::ReadConfigLazy(json, config, lists), nullptr);
-  EXPECT_TRUE(config.General.ConfigLocations.empty());
-  // The recorded text is the array itself, inside the input.
-  const auto it = std::find(lists.arrays.begin(), lists.arrays.end(), std::string_view(R"(["a","b"])"));
-  ASSERT_NE(it, lists.arrays.end());
-  EXPECT_GE(it->data(), json.data());
-  EXPECT_LE(it->data() + it->size(), json.data() + json.size());
+TEST(DeferredLists, ListsStayInTheInput) {
+  const std::string_view json =
+      R"({"general":{"config_locations":["a","b"],"no_update":true},
+          "post_processing":{"replace_in_metadata":[{"fields":"f"}]}})";
+  const auto config = ReadDeferred(json);
+  ASSERT_TRUE(config) << config.error().Message();
+  // Only the lists are left out; everything else is read as ReadConfig reads it.
+  EXPECT_TRUE(config->Config().General.ConfigLocations.empty());
+  EXPECT_TRUE(config->Config().PostProcessing.ReplaceInMetadata.empty());
+  EXPECT_EQ(config->Config().General.NoUpdate, true);
+  std::vector<std::string> args;
+  config->VisitFlags([&](const FlagView& flag) {
+    for (const ArgView& arg : flag.Args) AppendArgText(args.emplace_back(), arg);
+  });
+  EXPECT_EQ(args, (std::vector<std::string>{"a", "b", "f", "", ""}));
 }
 
 // ---- Output in pieces ---------------------------------------------------------------------------
@@ -188,8 +189,8 @@ TEST(Output, ExecutableOnPipes) {
   const std::string json = BigList(150000, &expected);
   ASSERT_GT(json.size(), std::size_t{2} << 20);
   const std::string dir = testing::TempDir();
-  const std::string input = dir + "/emit_test_input.json";
-  const std::string output = dir + "/emit_test_output.txt";
+  const std::string input = dir + "/visit_test_input.json";
+  const std::string output = dir + "/visit_test_output.txt";
   std::ofstream(input, std::ios::binary) << json;
   const std::string command = "cat '" + input + "' | '" DRAVIK_BINARY "' json-to-flags | cat > '" + output + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);

@@ -1,0 +1,101 @@
+// Fuzz target: the two roads from a document to flag lines must agree on every input. The
+// executable's road (`dravik json-to-flags` in-process: lists deferred, flags visited, text forms
+// written into its buffer) gives exactly what a library caller gets from ReadConfig, ToFlags and
+// Flag::String, error message included. Reading with a report changes nothing but the report.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "check.hpp"
+#include "cli/app.hpp"
+#include "cli/command.hpp"
+#include "dravik/catalogue.hpp"
+#include "dravik/config.hpp"
+#include "dravik/errors.hpp"
+#include "dravik/flag.hpp"
+
+namespace {
+
+class TextInput final : public dravik::cli::Input {
+ public:
+  explicit TextInput(std::string_view text) : text_(text) {}
+  dravik::ErrorPtr ReadAll(std::string& text) override {
+    text.assign(text_);
+    return nullptr;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+class Capture final : public dravik::cli::Output {
+ public:
+  dravik::ErrorPtr Write(std::string_view data) override {
+    text.append(data);
+    return nullptr;
+  }
+  std::string text;
+};
+
+// What the executable would print: the flag lines, or the error line.
+struct Printed {
+  std::string out;
+  std::string err;
+};
+
+Printed LibraryRoad(std::string_view json) {
+  const auto config = dravik::ReadConfig(json);
+  if (!config) return {"", "Error: failed to unmarshal JSON: " + config.error().Message() + "\n"};
+  Printed printed;
+  for (const dravik::Flag& flag : config->ToFlags()) printed.out += flag.String() + "\n";
+  return printed;
+}
+
+Printed ExecutableRoad(std::string_view json) {
+  TextInput in(json);
+  Capture out;
+  Capture err;
+  const std::string_view args[] = {"json-to-flags"};
+  const int status = dravik::cli::RunDravik(args, in, out, err);
+  DRAVIK_REQUIRE(status == (err.text.empty() ? 0 : 1));
+  return {out.text, err.text};
+}
+
+void CheckReport(std::string_view json) {
+  const auto plain = dravik::ReadConfig(json);
+  dravik::ReadReport report;
+  const auto reported = dravik::ReadConfig(json, &report);
+  DRAVIK_REQUIRE(plain.has_value() == reported.has_value());
+  if (!plain) {
+    DRAVIK_REQUIRE(plain.error().Message() == reported.error().Message());
+    DRAVIK_REQUIRE(report.UnknownKeys.empty() && report.MemberPositions.empty());
+    return;
+  }
+  DRAVIK_REQUIRE(*plain == *reported);
+  // Every key the report names stands where it says.
+  for (const dravik::UnknownKey& unknown : report.UnknownKeys) {
+    DRAVIK_REQUIRE(unknown.Position.Offset < json.size() && json[unknown.Position.Offset] == '"');
+  }
+  // Exactly the members that hold a value have a place: the JSON form writes exactly those, so
+  // reading it back reports the same members.
+  dravik::ReadReport rewritten;
+  DRAVIK_REQUIRE(dravik::ReadConfig(dravik::WriteJSON(*plain), &rewritten).has_value());
+  for (const dravik::MemberInfo& member : dravik::Members()) {
+    const dravik::SourcePosition* at = report.PositionOf(member);
+    DRAVIK_REQUIRE((at != nullptr) == (rewritten.PositionOf(member) != nullptr));
+    if (at != nullptr) DRAVIK_REQUIRE(at->Offset < json.size() && json[at->Offset] == '"');
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view json(reinterpret_cast<const char*>(data), size);
+  const Printed library = LibraryRoad(json);
+  const Printed executable = ExecutableRoad(json);
+  DRAVIK_REQUIRE(executable.out == library.out);
+  DRAVIK_REQUIRE(executable.err == library.err);
+  CheckReport(json);
+  return 0;
+}
