@@ -262,7 +262,7 @@ TEST_P(ArgsRecipe, DoesNotRunYtDlpWhenTheConfigurationFails) {
     std::vector<std::string> got;
     EXPECT_FALSE(RunIn(shell, ReadFile(DRAVIK_ARGS_DATA "/conflict.json"), run, got));
     EXPECT_NE(run.status, 0);
-    EXPECT_TRUE(run.err.starts_with("cfg.json: error: ")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("cfg.json:4:5: error: ")) << run.err;
   }
 }
 
