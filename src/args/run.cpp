@@ -23,7 +23,7 @@ constexpr std::string_view kHelp =
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"
     "  -f, --format=FORMAT  print in FORMAT: config (the default), nul or json\n"
-    "      --strict         treat unknown keys as errors\n"
+    "      --strict         treat keys that select nothing as errors, not warnings\n"
     "      --no-validate    print the arguments even when members conflict\n"
     "  -h, --help           display this help and exit\n"
     "      --version        output version information and exit\n"
@@ -33,11 +33,16 @@ constexpr std::string_view kHelp =
     "  nul     every argument followed by a NUL byte\n"
     "  json    one JSON array of strings\n"
     "\n"
+    "Problems are reported on standard error as FILE:LINE:COLUMN of the key:\n"
+    "  warning  a key that selects nothing, with the key probably meant\n"
+    "  error    a member whose flag would not reach yt-dlp, a value outside its\n"
+    "           list, or with --strict a key that selects nothing\n"
+    "\n"
     "Run yt-dlp with a configuration:\n"
     "  dravik-args cfg.json > cfg.conf && yt-dlp --ignore-config --config-locations cfg.conf URL\n"
     "\n"
-    "Exit status: 0 on success; 1 when the configuration cannot be read, is not valid\n"
-    "or cannot be printed; 2 for a mistake on the command line.\n";
+    "Exit status: 0 on success; 1 when the configuration cannot be read, has an\n"
+    "error or cannot be printed; 2 for a mistake on the command line.\n";
 
 // "NAME:LINE:COLUMN: LEVEL: MESSAGE", or "NAME: LEVEL: MESSAGE" without a position.
 void AppendDiagnostic(std::string& err, std::string_view name, const Diagnostic& diagnostic) {

@@ -278,6 +278,29 @@ TEST(ArgsDocs, ExampleOutputIsWhatTheProgramPrints) {
   }
 }
 
+// The examples of diagnostics in the README and the manual are what the program reports.
+TEST(ArgsDocs, DiagnosticsAreWhatTheProgramReports) {
+  TempDir dir;
+  const std::string readme_command =
+      R"(printf '{"network": {"force_ipv4": true},\n "authentication": {"cookies": "c.txt"},\n )"
+      R"("video_selection": {"no_playlist": true, "yes_playlist": true}}\n' > cfg.json)";
+  const Result run = RunProcess(Options{
+      .argv = {"/bin/sh", "-c", readme_command + " && dravik-args cfg.json"},
+      .environment = std::vector<std::string>{"PATH=" + fs::path(DRAVIK_ARGS_BINARY).parent_path().string() + ":/usr/bin:/bin"},
+      .working_directory = dir.path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/README.md").find("$ " + readme_command + "\n$ dravik-args cfg.json\n" + run.err),
+            std::string::npos)
+      << run.err;
+
+  const Result strict = RunArgs({"--strict"}, "{\"network\": {\"force_ipv4\": true},\n \"genral\": {}}\n");
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/docs/dravik-args.1")
+                .find(R"(  dravik-args --strict)" "\n" + strict.err + ".Ed\n"),
+            std::string::npos)
+      << strict.err;
+}
+
 std::string RecipeName(const testing::TestParamInfo<Recipe>& param) { return param.param.name; }
 INSTANTIATE_TEST_SUITE_P(Recipes, ArgsRecipe, testing::ValuesIn(kRecipes), RecipeName);
 
