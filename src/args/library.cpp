@@ -140,6 +140,13 @@ std::optional<Diagnostic> UnknownKeyProblem(const UnknownKey& unknown, Diagnosti
   return Problem(level, &unknown.Position, std::move(message));
 }
 
+// A key whose value a later key of the same member replaced.
+Diagnostic ReplacedKeyProblem(const ReplacedKey& replaced, Diagnostic::Level level) {
+  return Problem(level, &replaced.Position,
+                 MemberPath(Members()[replaced.Member]) + ": set again at " + std::to_string(replaced.By.Line) + ':' +
+                     std::to_string(replaced.By.Column) + ", so this key does nothing");
+}
+
 // ---- Validation ---------------------------------------------------------------------------------
 
 // One error per member that does nothing because an earlier member sets the same yt-dlp option,
@@ -250,9 +257,13 @@ Conversion Convert(std::string_view text, const Options& options) {
     return out;
   }
 
-  const auto unknown_level = options.strict ? Diagnostic::Level::kError : Diagnostic::Level::kWarning;
+  // Keys that do nothing: those that select nothing and those a later key replaced.
+  const auto idle_level = options.strict ? Diagnostic::Level::kError : Diagnostic::Level::kWarning;
   for (const UnknownKey& unknown : report.UnknownKeys) {
-    if (auto problem = UnknownKeyProblem(unknown, unknown_level)) out.diagnostics.push_back(*std::move(problem));
+    if (auto problem = UnknownKeyProblem(unknown, idle_level)) out.diagnostics.push_back(*std::move(problem));
+  }
+  for (const ReplacedKey& replaced : report.ReplacedKeys) {
+    out.diagnostics.push_back(ReplacedKeyProblem(replaced, idle_level));
   }
   if (options.validate) {
     // Every list is repeatable and so takes no part in validation: the lists left in the input

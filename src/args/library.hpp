@@ -29,9 +29,9 @@ struct Conversion {
 };
 
 // Reads `text` by the library's reading rules and writes its argument vector in
-// `options.format`. Reports every key that selects nothing (as an error with `options.strict`),
-// and with `options.validate` every member whose flag would not reach yt-dlp or whose value is
-// not one yt-dlp takes, at the member's key.
+// `options.format`. Reports every key that does nothing, because it selects nothing or a later key
+// replaces its value (as an error with `options.strict`), and with `options.validate` every member
+// whose flag would not reach yt-dlp or whose value is not one yt-dlp takes, at the member's key.
 Conversion Convert(std::string_view text, const Options& options);
 
 }  // namespace dravik::args

@@ -165,6 +165,13 @@ const std::vector<Case>& Cases() {
        "--default-search \xc3\xa9\n", Warning("4:4", "general.x: unknown key")},
       {"FileName", {"unknown.json"}, "", 0, "--no-update\n",
        "unknown.json:3:5: warning: general.no_updates: unknown key; did you mean no_update?\n"},
+      // A key whose value a later key replaces does nothing either.
+      {"ReplacedKeys", {}, "{\"general\": {\"no_update\": true,\n \"NO_UPDATE\": null}, \"network\": {\"proxy\": \"a\"},\n \"Network\": {\"proxy\": \"b\"}}",
+       0, "--proxy b\n",
+       Warning("1:14", "general.no_update: set again at 2:2, so this key does nothing") +
+           Warning("2:34", "network.proxy: set again at 3:14, so this key does nothing")},
+      {"ReplacedKeysStrict", {"--strict"}, R"({"network": {"proxy": "a", "proxy": "b"}})", 1, "",
+       Error("1:14", "network.proxy: set again at 1:28, so this key does nothing")},
       // Keys that select something without regard to case are known; editors read $schema.
       {"CaseFoldedKeysAreKnown", {"--strict"}, R"({"GENERAL": {"No_Update": true}})", 0, "--no-update\n", ""},
       {"SchemaKey", {"--strict"}, R"({"$schema": "dravik-config.strict.schema.json"})", 0, "", ""},
