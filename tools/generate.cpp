@@ -298,7 +298,7 @@ std::string Dictionary() {
   return text + std::string(kDictTokens);
 }
 
-// ---- The reference of the options -------------------------------------------------------------
+// ---- The reference of the options ---------------------------------------------------------------
 
 // The yt-dlp that the table follows is newer than Debian 12's, 2023.03.04: these flags came later,
 // and these identifiers were different then. tests/packaging/ytdlp_flags.py checks both against
@@ -340,7 +340,7 @@ std::string KindText(const dravik::MemberInfo& member) {
   return std::string(member.Kind);
 }
 
-// The member whose flag is `flag`; flag texts are unique across the table.
+// The member whose flag is `flag`; no two members share a flag.
 constexpr const dravik::MemberInfo* MemberWithFlag(std::string_view flag) {
   for (const dravik::MemberInfo& member : dravik::table::kAllMembers) {
     if (member.Flag == flag) return &member;

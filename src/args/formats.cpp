@@ -132,8 +132,8 @@ void ArgvWriter::Add(std::span<const std::string_view> words) {
       break;
     case Format::kJson:
       for (const std::string_view word : words) {
-        if (!empty_) out += ',';
-        empty_ = false;
+        if (!first_word_) out += ',';
+        first_word_ = false;
         AppendJsonString(out, word);
       }
       break;

@@ -1,7 +1,6 @@
 // The three printed forms of an argument vector.
 #pragma once
 
-#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,7 +32,6 @@ class BlockText {
   std::span<const std::string> blocks() const { return blocks_; }
   // The whole text in one string, for tests and short texts.
   std::string Joined() const;
-  bool empty() const { return blocks_.empty(); }
 
  private:
   std::vector<std::string> blocks_;
@@ -53,7 +51,7 @@ class ArgvWriter {
  private:
   Format format_;
   BlockText& out_;
-  bool empty_ = true;
+  bool first_word_ = true;
 };
 
 }  // namespace dravik::args

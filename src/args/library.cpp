@@ -38,11 +38,9 @@ const GroupInfo* FindGroup(std::string_view key) {
   return nullptr;
 }
 
-// The member of group `group` whose flags are `flag`; a flag text belongs to one member only.
-const MemberInfo* MemberWithFlag(std::string_view group, std::string_view flag) {
-  const GroupInfo* info = FindGroup(group);
-  if (info == nullptr) return nullptr;
-  for (const MemberInfo& member : info->Members) {
+// The member whose flags are `flag`; no two members share a flag.
+const MemberInfo* MemberWithFlag(std::string_view flag) {
+  for (const MemberInfo& member : Members()) {
     if (member.Flag == flag) return &member;
   }
   return nullptr;
@@ -54,7 +52,7 @@ Diagnostic Problem(Diagnostic::Level level, const SourcePosition* where, std::st
   return out;
 }
 
-// ---- Keys that select nothing -------------------------------------------------------------------
+// ---- Keys that do nothing -----------------------------------------------------------------------
 
 // The keys of every object the configuration knows, as the suggestions take them.
 class KeyTables {
@@ -156,8 +154,7 @@ void AddValidationProblems(const ErrInvalidConfig& invalid, const ReadReport& re
   for (const ErrMultipleJSONParsingFlags& group : invalid.Errors) {
     const std::span<const ErrJSONParsingFlag> records = group.Errors;
     for (std::size_t first = 0; first < records.size();) {
-      const std::string_view group_key = std::string_view(records[first].JSONPath).substr(0, records[first].JSONPath.find('.'));
-      const MemberInfo* kept = MemberWithFlag(group_key, records[first].Flag);
+      const MemberInfo* kept = MemberWithFlag(records[first].Flag);
       // An enumerated member is the only one with its ID, so its record stands alone.
       if (kept == nullptr || !kept->Values.empty()) {
         const ErrJSONParsingFlag& record = records[first];
@@ -169,7 +166,7 @@ void AddValidationProblems(const ErrInvalidConfig& invalid, const ReadReport& re
       // The records of one ID come together, in member order; only the first member's flag is kept.
       std::size_t end = first + 1;
       for (; end < records.size() && records[end].ID == records[first].ID; ++end) {
-        const MemberInfo* dropped = MemberWithFlag(group_key, records[end].Flag);
+        const MemberInfo* dropped = MemberWithFlag(records[end].Flag);
         if (dropped == nullptr) continue;
         out.push_back(Problem(Diagnostic::Level::kError, report.PositionOf(*dropped),
                               MemberPath(*kept) + " and " + MemberPath(*dropped) + " both set the yt-dlp option " +
@@ -217,10 +214,7 @@ class Printer final : public FlagVisitor {
  private:
   void NulByte(std::string_view flag, std::size_t argument) {
     write_ = false;
-    const MemberInfo* member = nullptr;
-    for (const MemberInfo& candidate : Members()) {
-      if (candidate.Flag == flag) member = &candidate;
-    }
+    const MemberInfo* member = MemberWithFlag(flag);
     std::string message = member != nullptr ? MemberPath(*member) + ": " : std::string();
     message += "argument " + std::to_string(argument) + " of " + std::string(flag) +
                " holds a NUL byte, which no command line can carry";
