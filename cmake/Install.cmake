@@ -78,7 +78,7 @@ if(NOT DRAVIK_BUILD_PROGRAMS)
   return()
 endif()
 
-# ---- Programs, manual pages, completion scripts, schema -----------------------------------------
+# ---- Programs, manual pages, completion scripts, schemas, the reference of the options ----------
 
 get_property(dravik_programs GLOBAL PROPERTY DRAVIK_PROGRAMS)
 get_property(dravik_manuals GLOBAL PROPERTY DRAVIK_MANUALS)
@@ -90,4 +90,5 @@ endforeach()
 
 dravik_install_completion_scripts()
 
-install(FILES ${DRAVIK_SCHEMA_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik)
+install(FILES ${DRAVIK_SCHEMA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik)
+install(FILES ${DRAVIK_OPTIONS_FILE} DESTINATION ${DRAVIK_INSTALL_DOCDIR})

@@ -45,9 +45,13 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dravik reads a JSON configuration of yt-dl
 typed, optional members) and prints the yt-dlp command-line flags it stands
 for, one per line. It never runs yt-dlp and opens no network connection.
 .
+dravik-args prints the exact argument vector for running yt-dlp, and reports
+the keys that do nothing and the members that conflict.
+.
 The package also holds the C++20 library with its headers, CMake and
-pkg-config files, the manual page, completion scripts for bash, zsh, fish and
-PowerShell, and a JSON Schema of the configuration for editors.")
+pkg-config files, the manual pages, completion scripts for bash, zsh, fish and
+PowerShell, JSON Schemas of the configuration for editors and a reference of
+every option.")
 
 # What Debian wants beside the installed files: the copyright file, the changelog, compressed
 # manual pages, and the reason for each lintian override.

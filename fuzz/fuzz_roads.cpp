@@ -69,13 +69,17 @@ void CheckReport(std::string_view json) {
   DRAVIK_REQUIRE(plain.has_value() == reported.has_value());
   if (!plain) {
     DRAVIK_REQUIRE(plain.error().Message() == reported.error().Message());
-    DRAVIK_REQUIRE(report.UnknownKeys.empty() && report.MemberPositions.empty());
+    DRAVIK_REQUIRE(report.UnknownKeys.empty() && report.MemberPositions.empty() && report.ReplacedKeys.empty());
     return;
   }
   DRAVIK_REQUIRE(*plain == *reported);
-  // Every key the report names stands where it says.
+  // Every key the report names stands where it says, a replaced one before the key replacing it.
   for (const dravik::UnknownKey& unknown : report.UnknownKeys) {
     DRAVIK_REQUIRE(unknown.Position.Offset < json.size() && json[unknown.Position.Offset] == '"');
+  }
+  for (const dravik::ReplacedKey& replaced : report.ReplacedKeys) {
+    DRAVIK_REQUIRE(replaced.Position.Offset < replaced.By.Offset && replaced.By.Offset < json.size());
+    DRAVIK_REQUIRE(json[replaced.Position.Offset] == '"' && json[replaced.By.Offset] == '"');
   }
   // Exactly the members that hold a value have a place: the JSON form writes exactly those, so
   // reading it back reports the same members.

@@ -531,6 +531,34 @@ TEST(ReadReport, PositionsOfTheMembersLeftSet) {
   EXPECT_EQ(report.MemberPositions.size(), Members().size());
 }
 
+TEST(ReadReport, KeysThatALaterKeyReplaced) {
+  const std::string json = R"({"general": {"no_update": true, "No_Update": false, "NO_UPDATE": null,
+  "ignore_errors": null, "ignore_errors": true, "config_locations": ["a"], "config_locations": []},
+  "network": {"proxy": "a"}, "Network": {"proxy": "b"}, "general": {"plugin_dirs": [], "plugin_dirs": ["p"]}})";
+  ReadReport report;
+  ASSERT_TRUE(ReadDeferred(json, &report));
+  std::vector<std::string> replaced;
+  for (const ReplacedKey& key : report.ReplacedKeys) {
+    const MemberInfo& member = Members()[key.Member];
+    auto place = [](const SourcePosition& p) {
+      return "@" + std::to_string(p.Offset) + " " + std::to_string(p.Line) + ":" + std::to_string(p.Column);
+    };
+    replaced.push_back(std::string(member.Group) + "." + std::string(member.Key) + " " + place(key.Position) + " by " +
+                       place(key.By));
+  }
+  // Keys that left their member unset replaced nothing; repeated groups replace member by member.
+  EXPECT_EQ(replaced, (std::vector<std::string>{
+                          "general.no_update " + PlaceOf(json, "\"no_update") + " by " + PlaceOf(json, "\"No_Update"),
+                          "general.no_update " + PlaceOf(json, "\"No_Update") + " by " + PlaceOf(json, "\"NO_UPDATE"),
+                          "general.config_locations " + PlaceOf(json, "\"config_locations\": [\"a") + " by " +
+                              PlaceOf(json, "\"config_locations\": []"),
+                          "network.proxy " + PlaceOf(json, "\"proxy\": \"a") + " by " + PlaceOf(json, "\"proxy\": \"b"),
+                      }));
+  ReadReport stored;
+  ASSERT_TRUE(ReadConfig(json, &stored));
+  EXPECT_EQ(stored.ReplacedKeys, report.ReplacedKeys);
+}
+
 TEST(ReadReport, SameForDeferredListsAndEmptyAfterAFailure) {
   const std::string json = R"({"general": {"config_locations": ["a"], "Color": ["x"], "nope": 1}})";
   ReadReport stored;
@@ -546,6 +574,7 @@ TEST(ReadReport, SameForDeferredListsAndEmptyAfterAFailure) {
   EXPECT_FALSE(ReadConfig(R"({"nope": 1, "general": {"no_update": 1}})", &failed));
   EXPECT_TRUE(failed.UnknownKeys.empty());
   EXPECT_TRUE(failed.MemberPositions.empty());
+  EXPECT_TRUE(failed.ReplacedKeys.empty());
 }
 
 }  // namespace

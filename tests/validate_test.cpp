@@ -1,6 +1,8 @@
 // Validation of the option groups and of the whole configuration, and its error records.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/table/table.hpp"
+#include "dravik/visit.hpp"
 
 namespace dravik {
 namespace {
@@ -247,6 +250,26 @@ TEST(Validate, LeavesTheConfigurationAloneAndRepeats) {
   ASSERT_FALSE(second);
   EXPECT_EQ(first.error().Message(), second.error().Message());
   EXPECT_EQ(config, before);
+}
+
+// Validating what a deferred reading holds is how a program that never stores the lists checks a
+// configuration; it finds what validating the whole configuration finds.
+TEST(Validate, ListsLeftInTheInputChangeNothing) {
+  for (const MemberInfo& member : Members()) {
+    if (!member.Fields.empty() || member.Kind == "string list") {
+      EXPECT_TRUE(member.Repeats) << member.Key;
+    }
+  }
+  std::ifstream in(DRAVIK_TEST_DATA "/all_members.json", std::ios::binary);
+  const std::string json{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto stored = ReadConfig(json);
+  const auto deferred = ReadDeferred(json);
+  ASSERT_TRUE(stored && deferred);
+  const auto whole = stored->Validate();
+  const auto without_lists = deferred->Config().Validate();
+  ASSERT_FALSE(whole);
+  ASSERT_FALSE(without_lists);
+  EXPECT_EQ(without_lists.error().Message(), whole.error().Message());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Writes the files that are derived from the member table, so that they never drift from it:
 //
-//   generate schema [OUTPUT]   the JSON Schema of a configuration, for editors
-//   generate dict [OUTPUT]     the fuzzing dictionary: every key, JSON tokens and command words
+//   generate schema [OUTPUT]          the JSON Schema of a configuration, for editors
+//   generate strict-schema [OUTPUT]   the same with every key that selects nothing refused
+//   generate options [OUTPUT]         the reference of every group and member, in Markdown
+//   generate dict [OUTPUT]            the fuzzing dictionary: every key, JSON tokens and command words
 //
 // Without OUTPUT the text goes to standard output. Each output is one entry of kOutputs; a new one
 // is a function that returns its text and a line there (and one in tools/CMakeLists.txt).
@@ -10,7 +12,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -139,7 +143,7 @@ std::string Ordinal(std::size_t n) {
 
 // The elements of a record list: objects whose fields are texts (a missing or null field is an
 // empty one); a null element stands for no record and adds no flag.
-Value RecordSchema(const dravik::MemberInfo& member) {
+Value RecordSchema(const dravik::MemberInfo& member, bool strict) {
   Object properties;
   for (std::size_t n = 0; n < member.Fields.size(); ++n) {
     properties.emplace_back(std::string(member.Fields[n]),
@@ -147,11 +151,11 @@ Value RecordSchema(const dravik::MemberInfo& member) {
                                                        "; missing or null gives an empty text."},
                                    {"type", Nullable("string")}});
   }
-  return Object{{"type", Nullable("object")}, {"properties", std::move(properties)}, {"additionalProperties", true}};
+  return Object{{"type", Nullable("object")}, {"properties", std::move(properties)}, {"additionalProperties", !strict}};
 }
 
 // A member as its kind shows in the schema.
-Value MemberSchema(const dravik::MemberInfo& member) {
+Value MemberSchema(const dravik::MemberInfo& member, bool strict) {
   const dravik::table::SchemaShape shape = dravik::table::WithKind(
       dravik::table::kMemberKinds[member.Index], [](auto traits) { return decltype(traits)::kSchema; });
   Object schema{{"description", "Adds " + std::string(member.Flag) + std::string(shape.usage) + " (yt-dlp option " +
@@ -162,7 +166,7 @@ Value MemberSchema(const dravik::MemberInfo& member) {
     schema.emplace_back("maximum", std::numeric_limits<std::int64_t>::max());
   }
   if (shape.items == "object") {
-    schema.emplace_back("items", RecordSchema(member));
+    schema.emplace_back("items", RecordSchema(member, strict));
   } else if (!shape.items.empty()) {
     schema.emplace_back("items", Object{{"type", Nullable(shape.items)}});
   }
@@ -174,35 +178,57 @@ Value MemberSchema(const dravik::MemberInfo& member) {
   return schema;
 }
 
-std::string Schema() {
+// The schema of a configuration. The strict one refuses every key the table does not spell, so
+// that an editor marks typos; it cannot say "without regard to case" and so refuses GENERAL too.
+std::string Schema(bool strict) {
   Object groups;
+  if (strict) {
+    // Editors look here for the schema of a document, and dravik-args lets it be.
+    groups.emplace_back("$schema", Object{{"description", "The schema this document follows, for editors; dravik ignores it."},
+                                          {"type", "string"}});
+  }
   for (const dravik::GroupInfo& group : dravik::table::kGroups) {
     Object members;
     for (const dravik::MemberInfo& member : group.Members) {
-      members.emplace_back(std::string(member.Key), MemberSchema(member));
+      members.emplace_back(std::string(member.Key), MemberSchema(member, strict));
     }
     std::string description = "The " + std::string(group.Key) + " option group (" + std::string(group.Record) +
                               "), " + std::to_string(group.Members.size()) + " members; null leaves it unchanged.";
     groups.emplace_back(std::string(group.Key), Object{{"description", std::move(description)},
                                                        {"type", Nullable("object")},
                                                        {"properties", std::move(members)},
-                                                       {"additionalProperties", true}});
+                                                       {"additionalProperties", !strict}});
+  }
+  constexpr std::string_view kIntro =
+      "A configuration of yt-dlp options for dravik json-to-flags: an object of option groups, each an "
+      "object of optional members. Group and member keys also match without regard to case (GENERAL and "
+      "No_Update select general and no_update); ";
+  std::string description(kIntro);
+  if (strict) {
+    description +=
+        "this strict schema accepts only the lowercase spelling, so it also refuses keys that differ from a "
+        "known key only in case, which dravik accepts. Every other key is refused as well (dravik ignores "
+        "such keys, and dravik-args warns about them), except $schema at the top. Null leaves a group or "
+        "member unset.";
+  } else {
+    description +=
+        "this schema checks only the lowercase spelling. Keys that select nothing are ignored, and null "
+        "leaves a group or member unset. Its strict variant, dravik-config.strict.schema.json, refuses such keys.";
   }
   const Value schema = Object{
       {"$schema", "https://json-schema.org/draft/2020-12/schema"},
-      {"title", "dravik configuration"},
-      {"description",
-       "A configuration of yt-dlp options for dravik json-to-flags: an object of option groups, each an "
-       "object of optional members. Group and member keys also match without regard to case (GENERAL and "
-       "No_Update select general and no_update); this schema checks only the lowercase spelling. Keys "
-       "that select nothing are ignored, and null leaves a group or member unset."},
+      {"title", strict ? "dravik configuration, strict" : "dravik configuration"},
+      {"description", std::move(description)},
       {"type", Nullable("object")},
       {"properties", std::move(groups)},
-      {"additionalProperties", true}};
+      {"additionalProperties", !strict}};
   std::string text;
   AppendPretty(text, schema, 0, 0);
   return text + '\n';
 }
+
+std::string LenientSchema() { return Schema(false); }
+std::string StrictSchema() { return Schema(true); }
 
 // ---- The fuzzing dictionary ---------------------------------------------------------------------
 
@@ -272,6 +298,149 @@ std::string Dictionary() {
   return text + std::string(kDictTokens);
 }
 
+// ---- The reference of the options ---------------------------------------------------------------
+
+// The yt-dlp that the table follows is newer than Debian 12's, 2023.03.04: these flags came later,
+// and these identifiers were different then. tests/packaging/ytdlp_flags.py checks both against
+// that yt-dlp's option parser.
+constexpr std::string_view kNewerFlags[] = {
+    "--plugin-dirs", "--no-plugin-dirs", "--color", "--preset-alias", "--impersonate", "--list-impersonate-targets",
+    "--xff", "--no-match-filters", "--no-break-on-existing", "--no-quiet", "--progress-delta", "--netrc-cmd",
+};
+struct EarlierID {
+  std::string_view flag;
+  std::string_view id;  // in 2023.03.04
+};
+constexpr EarlierID kEarlierIDs[] = {
+    {"--no-colors", "no_color"},
+    {"--geo-bypass-country", "geo_bypass_country"},
+    {"--geo-bypass-ip-block", "geo_bypass_ip_block"},
+};
+
+std::string Code(std::string_view text) {
+  std::string out = "`";
+  out += text;
+  out += '`';
+  return out;
+}
+
+// "`a`, `b` and `c`"
+std::string CodeList(std::span<const std::string_view> texts, std::string_view last = " and ") {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += i + 1 == texts.size() ? std::string(last) : ", ";
+    out += Code(texts[i]);
+  }
+  return out;
+}
+
+std::string KindText(const dravik::MemberInfo& member) {
+  if (!member.Fields.empty()) return "records of " + CodeList(member.Fields);
+  if (!member.Values.empty()) return "string, one of " + CodeList(member.Values, " or ");
+  return std::string(member.Kind);
+}
+
+// The member whose flag is `flag`; no two members share a flag.
+constexpr const dravik::MemberInfo* MemberWithFlag(std::string_view flag) {
+  for (const dravik::MemberInfo& member : dravik::table::kAllMembers) {
+    if (member.Flag == flag) return &member;
+  }
+  return nullptr;
+}
+static_assert(std::all_of(std::begin(kNewerFlags), std::end(kNewerFlags), MemberWithFlag));
+static_assert(std::all_of(std::begin(kEarlierIDs), std::end(kEarlierIDs),
+                          [](const EarlierID& earlier) { return MemberWithFlag(earlier.flag) != nullptr; }));
+
+// One line per flag of kNewerFlags: the flag and the member that has it.
+std::string NewerFlags() {
+  std::string out;
+  for (const std::string_view flag : kNewerFlags) {
+    const dravik::MemberInfo& member = *MemberWithFlag(flag);
+    out += "- " + Code(flag) + ": " + Code(std::string(member.Group) + "." + std::string(member.Key)) + "\n";
+  }
+  return out;
+}
+
+std::string Options() {
+  std::string out =
+      "# dravik configuration options\n"
+      "\n"
+      "<!-- Generated from the member table (include/dravik/options.def) by tools/generate.cpp; do not edit.\n"
+      "     Regenerate: cmake --build <build dir> --target dravik_update_generated -->\n"
+      "\n"
+      "A configuration is a JSON object of option groups, each an object of optional members. Every member\n"
+      "that is set adds its flag to yt-dlp's command line, the groups in the order below and the members of\n"
+      "a group in the order of its table. A key matches exactly or without regard to case (`GENERAL` and\n"
+      "`No_Update` select `general` and `no_update`); a key that selects nothing is ignored by\n"
+      "`dravik json-to-flags` and reported by `dravik-args`. A null leaves a group or member unset.\n"
+      "\n"
+      "Kinds of member:\n"
+      "\n"
+      "| Kind | JSON value | Adds |\n"
+      "|---|---|---|\n"
+      "| bool | `true` or `false` | the flag when true |\n"
+      "| string | a string | the flag with the text, also when it is empty |\n"
+      "| int | an integer without fraction or exponent, signed 64 bits | the flag with the integer |\n"
+      "| float | a number | the flag with the number |\n"
+      "| string list | an array of strings (a null element is an empty text) | the flag once per element |\n"
+      "| records of ... | an array of objects with these fields, all strings | the flag once per element, "
+      "with the fields as its arguments in this order |\n"
+      "| string, one of ... | a string | the flag with the text |\n"
+      "\n"
+      "A missing or null field of a record is an empty text; a null element of a list of records adds\n"
+      "nothing. Any text converts for a member that takes one of a list of values, but validation accepts\n"
+      "only those values.\n"
+      "\n"
+      "Several members of one group may set the same yt-dlp option, with the same identifier; the last\n"
+      "column names them. A repeatable flag is always kept. Of the others, only the first in the table\n"
+      "that is set reaches yt-dlp, and `dravik-args` reports the rest as errors.\n"
+      "\n"
+      "## The yt-dlp these options follow\n"
+      "\n"
+      "The table follows a yt-dlp newer than 2023.03.04, the release in Debian 12. The flags marked † came\n"
+      "later, and that yt-dlp refuses them:\n"
+      "\n" +
+      NewerFlags() +
+      "\n"
+      "Where 2023.03.04 knew an option by another identifier, the identifier column names that one too.\n"
+      "\n"
+      "## Schemas\n"
+      "\n"
+      "`dravik-config.schema.json` describes a configuration for editors; it checks the members' types and\n"
+      "lets every other key pass. `dravik-config.strict.schema.json` refuses every key it does not know, so\n"
+      "that an editor marks typos: it also refuses keys that differ from a known key only in case, which\n"
+      "dravik accepts, and lets only `$schema` pass at the top. Both are installed in `share/dravik`.\n"
+      "\n"
+      "## Groups\n"
+      "\n"
+      "| Group | Record | Members |\n"
+      "|---|---|---|\n";
+  for (const dravik::GroupInfo& group : dravik::table::kGroups) {
+    out += "| [" + Code(group.Key) + "](#" + std::string(group.Key) + ") | " + Code(group.Record) + " | " +
+           std::to_string(group.Members.size()) + " |\n";
+  }
+  for (const dravik::GroupInfo& group : dravik::table::kGroups) {
+    out += "\n## " + std::string(group.Key) + "\n\n";
+    out += "| JSON key | Kind | Flag | yt-dlp identifier | Repeatable | Shares the identifier with |\n";
+    out += "|---|---|---|---|---|---|\n";
+    for (const dravik::MemberInfo& member : group.Members) {
+      std::string flag = Code(member.Flag);
+      if (std::find(std::begin(kNewerFlags), std::end(kNewerFlags), member.Flag) != std::end(kNewerFlags)) flag += " †";
+      std::string id = Code(member.ID);
+      for (const EarlierID& earlier : kEarlierIDs) {
+        if (earlier.flag == member.Flag) id += " (2023.03.04: " + Code(earlier.id) + ")";
+      }
+      std::vector<std::string_view> sharing;
+      for (const dravik::MemberInfo& other : group.Members) {
+        if (&other != &member && other.ID == member.ID) sharing.push_back(other.Key);
+      }
+      out += "| " + Code(member.Key) + " | " + KindText(member) + " | " + flag + " | " + id + " | " +
+             (member.Repeats ? "yes" : "no") + " | " + CodeList(sharing, ", ") + " |\n";
+    }
+  }
+  return out;
+}
+
 // ---- Outputs ------------------------------------------------------------------------------------
 
 struct Output {
@@ -280,7 +449,9 @@ struct Output {
 };
 
 constexpr Output kOutputs[] = {
-    {"schema", Schema},
+    {"schema", LenientSchema},
+    {"strict-schema", StrictSchema},
+    {"options", Options},
     {"dict", Dictionary},
 };
 

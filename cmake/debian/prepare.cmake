@@ -1,7 +1,7 @@
 # Run by CPack on the staged files of the Debian package, before the package is built: what Debian
-# policy asks for beyond the install rules. The manual pages are compressed, the copyright file in
-# Debian's machine-readable format takes the place of LICENSE, the changelog is added, and lintian
-# is told why two of its findings do not apply.
+# policy asks for beyond the install rules. The manual pages and the larger documents are
+# compressed, the copyright file in Debian's machine-readable format takes the place of LICENSE,
+# the changelog is added, and lintian is told why two of its findings do not apply.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -37,6 +37,14 @@ endforeach()
 
 set(doc ${root}/${CPACK_DRAVIK_DOCDIR})
 file(REMOVE ${doc}/LICENSE)
+# Documentation larger than 4 KB is compressed, the copyright file never.
+file(GLOB docs ${doc}/*)
+foreach(file IN LISTS docs)
+  file(SIZE ${file} size)
+  if(size GREATER 4096)
+    compress(${file})
+  endif()
+endforeach()
 add_file(${CPACK_DRAVIK_COPYRIGHT} ${doc}/copyright)
 add_file(${CPACK_DRAVIK_CHANGELOG} ${doc}/changelog.Debian)
 compress(${doc}/changelog.Debian)

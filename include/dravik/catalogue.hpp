@@ -19,7 +19,7 @@ struct MemberInfo {
   std::string_view Name;    // its name in the group record ("NoUpdate")
   std::string_view Kind;    // "bool", "string", "int", "float", "string list", "list of FlagPrintToFile",
                             // "list of FlagReplaceInMetadata", "ConcatPlaylistOption" or "FixupOption"
-  std::string_view Flag;    // the yt-dlp flag text of its flags ("--no-update")
+  std::string_view Flag;    // the yt-dlp flag text of its flags ("--no-update"); no other member has it
   std::string_view ID;      // the yt-dlp identifier of its flags ("update_self")
   bool Repeats;             // its flags are repeatable (AllowsMultiple), as those of every list
   std::span<const std::string_view> Fields;  // a record list's field keys, in argument order

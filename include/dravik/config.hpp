@@ -140,6 +140,15 @@ struct UnknownKey {
   bool operator==(const UnknownKey&) const = default;
 };
 
+// A member's key whose value a later key of the same member replaced, or made unset with null, so
+// that it did nothing.
+struct ReplacedKey {
+  std::size_t Member = 0;   // MemberInfo::Index of the member
+  SourcePosition Position;  // of the key replaced, its opening quote
+  SourcePosition By;        // of the later key
+  bool operator==(const ReplacedKey&) const = default;
+};
+
 // What reading can tell besides the configuration, for diagnostics. Asking for it costs a little
 // time; reading without it works as if it did not exist.
 struct DRAVIK_API ReadReport {
@@ -148,6 +157,9 @@ struct DRAVIK_API ReadReport {
   // For each member (by MemberInfo::Index), the position of the key whose value it holds after
   // reading; nothing for a member left unset, and for a list left empty.
   std::vector<std::optional<SourcePosition>> MemberPositions;
+  // Every key of a member whose value a later key of that member replaced, in the order of the
+  // later keys. A key that left its member unset (null, an empty list) is not listed.
+  std::vector<ReplacedKey> ReplacedKeys;
 
   const SourcePosition* PositionOf(const MemberInfo& member) const {
     if (member.Index >= MemberPositions.size() || !MemberPositions[member.Index]) return nullptr;

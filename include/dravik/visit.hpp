@@ -66,7 +66,9 @@ class DRAVIK_API DeferredConfig {
   DeferredConfig(DeferredConfig&&) noexcept;
   DeferredConfig& operator=(DeferredConfig&&) noexcept;
 
-  // Every member but the lists, which are empty here.
+  // Every member but the lists, which are empty here. Its Validate() says what the fully read
+  // configuration's says: every list is repeatable, and validation concerns only the flags that
+  // are not.
   const FlagConfig& Config() const { return *config_; }
 
   // Calls `visitor` for each flag the fully read configuration's ToFlags() returns, in its order.

@@ -1,5 +1,7 @@
 #include "formats.hpp"
 
+#include <array>
+
 namespace dravik::args {
 
 namespace {
@@ -7,24 +9,34 @@ namespace {
 // Characters that mean nothing special to a shell or to yt-dlp's reader wherever they stand in a
 // word. '=' is left out here because zsh expands a word that starts with it; bytes of non-ASCII
 // characters are literal to both.
-bool IsPlain(unsigned char c) {
-  if (c >= 0x80) return true;
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '_': case '-': case '.': case '/': case ',': case ':': case '+': case '@': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x80; c < 0x100; ++c) plain[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) plain[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) plain[c] = true;
+  for (int c = '0'; c <= '9'; ++c) plain[c] = true;
+  for (const char c : std::string_view("_-./,:+@%")) plain[static_cast<unsigned char>(c)] = true;
+  return plain;
+}();
 
 // Whether `word` needs no quotes, apart from its single quotes, which can be written \'.
 bool IsPlainWord(std::string_view word) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const auto c = static_cast<unsigned char>(word[i]);
-    if (!IsPlain(c) && c != '\'' && !(c == '=' && i > 0)) return false;
+    if (!kPlain[c] && c != '\'' && !(c == '=' && i > 0)) return false;
   }
   return true;
+}
+
+// Appends `word` with each single quote written as `quote`, the rest in runs.
+void AppendWithQuotesAs(std::string& out, std::string_view word, std::string_view quote) {
+  for (;;) {
+    const std::size_t at = word.find('\'');
+    out.append(word.substr(0, at));
+    if (at == std::string_view::npos) return;
+    out += quote;
+    word.remove_prefix(at + 1);
+  }
 }
 
 void AppendQuotedWord(std::string& out, std::string_view word) {
@@ -33,23 +45,14 @@ void AppendQuotedWord(std::string& out, std::string_view word) {
     return;
   }
   if (IsPlainWord(word)) {
-    for (const char c : word) {
-      if (c == '\'') out += '\\';
-      out += c;
-    }
+    AppendWithQuotesAs(out, word, "\\'");
     return;
   }
   // The whole word in single quotes, a quote as '\'' (close, escaped quote, open). A word that
   // starts or ends with a quote would open or close with an empty pair; those are left out.
   const std::size_t start = out.size();
   out += '\'';
-  for (const char c : word) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
+  AppendWithQuotesAs(out, word, "'\\''");
   out += '\'';
   if (out.compare(start, 2, "''") == 0) out.erase(start, 2);
   if (out.size() >= start + 2 && out.compare(out.size() - 2, 2, "''") == 0) out.resize(out.size() - 2);
@@ -58,8 +61,14 @@ void AppendQuotedWord(std::string& out, std::string_view word) {
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  // The reader turns bytes that are not UTF-8 into U+FFFD, so every text is valid UTF-8 and only
+  // quotes, backslashes and control characters need escapes; the rest goes in runs.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(run, i - run));
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -69,16 +78,12 @@ void AppendJsonString(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xf];
-        } else {
-          // The reader turns bytes that are not UTF-8 into U+FFFD, so every text is valid UTF-8.
-          out += ch;
-        }
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xf];
     }
   }
+  out.append(text.substr(run));
   out += '"';
 }
 
@@ -90,39 +95,53 @@ std::string QuoteWord(std::string_view word) {
   return out;
 }
 
-void AppendFormatted(std::string& out, Format format, const FlagWords& flags) {
-  switch (format) {
-    case Format::kConfig:
-      for (const auto& words : flags) {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-          if (i > 0) out += ' ';
-          AppendQuotedWord(out, words[i]);
-        }
-        out += '\n';
-      }
-      return;
-    case Format::kNul:
-      for (const auto& words : flags) {
-        for (const std::string& word : words) {
-          out += word;
-          out += '\0';
-        }
-      }
-      return;
-    case Format::kJson: {
-      out += '[';
-      bool first = true;
-      for (const auto& words : flags) {
-        for (const std::string& word : words) {
-          if (!first) out += ',';
-          first = false;
-          AppendJsonString(out, word);
-        }
-      }
-      out += "]\n";
-      return;
-    }
+std::string& BlockText::Tail() {
+  constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  if (blocks_.empty() || blocks_.back().size() >= kBlockSize) {
+    // Room for the last piece that starts below the size, unless that piece is unusually long.
+    blocks_.emplace_back().reserve(kBlockSize + kBlockSize / 16);
   }
+  return blocks_.back();
+}
+
+std::string BlockText::Joined() const {
+  std::string out;
+  for (const std::string& block : blocks_) out += block;
+  return out;
+}
+
+ArgvWriter::ArgvWriter(Format format, BlockText& out) : format_(format), out_(out) {
+  if (format_ == Format::kJson) out_.Tail() += '[';
+}
+
+void ArgvWriter::Add(std::span<const std::string_view> words) {
+  std::string& out = out_.Tail();
+  switch (format_) {
+    case Format::kConfig:
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += ' ';
+        AppendQuotedWord(out, words[i]);
+      }
+      out += '\n';
+      break;
+    case Format::kNul:
+      for (const std::string_view word : words) {
+        out += word;
+        out += '\0';
+      }
+      break;
+    case Format::kJson:
+      for (const std::string_view word : words) {
+        if (!first_word_) out += ',';
+        first_word_ = false;
+        AppendJsonString(out, word);
+      }
+      break;
+  }
+}
+
+void ArgvWriter::Finish() {
+  if (format_ == Format::kJson) out_.Tail() += "]\n";
 }
 
 }  // namespace dravik::args

@@ -1,6 +1,7 @@
 // The three printed forms of an argument vector.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,6 @@ enum class Format {
   kJson,    // one JSON array of strings
 };
 
-// Each flag's part of yt-dlp's argument vector: the flag text, then its arguments.
-using FlagWords = std::vector<std::vector<std::string>>;
-
 // `word` written so that a POSIX shell (bash, dash, zsh) and yt-dlp's configuration reader, which
 // splits like a shell but also takes a '#' anywhere outside quotes as the start of a comment, both
 // read it back as exactly `word`: bare when it holds only characters that neither treats
@@ -24,9 +22,36 @@ using FlagWords = std::vector<std::vector<std::string>>;
 // single quotes, a quote written '\''. `word` must hold no NUL byte.
 std::string QuoteWord(std::string_view word);
 
-// Appends `flags` in `format`: config writes one flag with its quoted arguments per line, nul each
-// word followed by a NUL byte, json one array of strings and a line feed. No word may hold a NUL
-// byte, which none of these readers can take back.
-void AppendFormatted(std::string& out, Format format, const FlagWords& flags);
+// A text in blocks of about a mebibyte that stay where they are once written, so that a text of
+// any size is neither copied as it grows nor held twice while it does.
+class BlockText {
+ public:
+  // The block to append the next piece to; it may grow past the block size by that piece.
+  std::string& Tail();
+  // The text, block after block.
+  std::span<const std::string> blocks() const { return blocks_; }
+  // The whole text in one string, for tests and short texts.
+  std::string Joined() const;
+
+ private:
+  std::vector<std::string> blocks_;
+};
+
+// Appends an argument vector to a text in one format, a flag at a time: config writes one flag
+// with its quoted arguments per line, nul each word followed by a NUL byte, json one array of
+// strings and a line feed. No word may hold a NUL byte, which none of these readers can take back.
+class ArgvWriter {
+ public:
+  ArgvWriter(Format format, BlockText& out);
+  // One flag's part of the vector: the flag text, then its arguments.
+  void Add(std::span<const std::string_view> words);
+  // Ends the vector; nothing may be added after it.
+  void Finish();
+
+ private:
+  Format format_;
+  BlockText& out_;
+  bool first_word_ = true;
+};
 
 }  // namespace dravik::args

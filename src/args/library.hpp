@@ -1,37 +1,37 @@
-// Everything dravik-args asks of the dravik library, in one place: reading a configuration,
-// converting it to yt-dlp's argument vector, and validating it.
+// Everything dravik-args asks of the dravik library, in one place: reading a configuration with
+// what the reader reports, telling what did nothing or conflicts, and writing the argument vector.
 #pragma once
 
-#include <cstddef>
+#include <dravik/config.hpp>
+
 #include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
+#include "command_line.hpp"
 #include "formats.hpp"
 
 namespace dravik::args {
 
-// A place in the document.
-struct Position {
-  std::size_t offset = 0;  // bytes from the start
-  std::size_t line = 1;    // from 1
-  std::size_t column = 1;  // in bytes, from 1
+// One problem of the document, for standard error.
+struct Diagnostic {
+  enum class Level { kWarning, kError };
+  Level level = Level::kError;
+  std::optional<SourcePosition> where;  // the key concerned, or where reading failed
+  std::string message;
 };
 
-// Why the document could not be read, in the reader's words, and where.
-struct ReadFailure {
-  std::string reason;
-  std::optional<Position> where;
-};
-
-// A configuration read and converted.
+// What a run makes of a document.
 struct Conversion {
-  FlagWords flags;                    // what yt-dlp gets, flag by flag, in the library's order
-  std::vector<std::string> problems;  // what validation found; empty when it was not asked for
+  std::vector<Diagnostic> diagnostics;  // in document order
+  BlockText out;                        // the argument vector; empty when any diagnostic is an error
 };
 
-// Reads `text` by the library's reading rules, converts it, and validates it when `validate` is set.
-std::variant<Conversion, ReadFailure> Convert(std::string text, bool validate);
+// Reads `text` by the library's reading rules and writes its argument vector in
+// `options.format`. Reports every key that does nothing, because it selects nothing or a later key
+// replaces its value (as an error with `options.strict`), and with `options.validate` every member
+// whose flag would not reach yt-dlp or whose value is not one yt-dlp takes, at the member's key.
+Conversion Convert(std::string_view text, const Options& options);
 
 }  // namespace dravik::args

@@ -30,7 +30,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
     dravik::args::Outcome outcome = dravik::args::Run(args, dravik::args::ReadInput);
-    if (const int error = WriteAll(STDOUT_FILENO, outcome.out)) {
+    int error = 0;
+    for (const std::string& block : outcome.out.blocks()) {
+      if ((error = WriteAll(STDOUT_FILENO, block)) != 0) break;
+    }
+    if (error != 0) {
       outcome.err += "dravik-args: write error: ";
       outcome.err += std::strerror(error);
       outcome.err += '\n';

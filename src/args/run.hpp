@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats.hpp"
+
 namespace dravik::args {
 
 // Reads the input named `path` ("-" for standard input) whole into `text`. Returns nothing on
@@ -16,7 +18,7 @@ using Reader = std::function<std::optional<std::string>(const std::string& path,
 // What a run prints and how it ends. `out` is only set when the run succeeds.
 struct Outcome {
   int status = 0;   // 0 success, 1 an error, 2 a usage error
-  std::string out;  // for standard output
+  BlockText out;    // for standard output
   std::string err;  // for standard error
 };
 

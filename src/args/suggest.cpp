@@ -10,10 +10,6 @@ namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 std::string Folded(std::string_view key) {
   std::string out;
   for (const char c : key) {
@@ -46,20 +42,23 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 Suggestion Suggest(std::string_view key, std::span<const std::string_view> siblings, std::span<const KeySet> groups) {
   const std::string folded = Folded(key);
   for (const std::string_view sibling : siblings) {
-    if (Folded(sibling) == folded) return {Suggestion::Kind::kKey, sibling};
+    if (Folded(sibling) == folded) return {Suggestion::Kind::kKey, sibling, {}};
   }
   for (const KeySet& group : groups) {
     for (const std::string_view member : group.keys) {
-      if (EqualIgnoringCase(member, key)) return {Suggestion::Kind::kGroup, group.name};
+      if (Folded(member) == folded) return {Suggestion::Kind::kGroup, member, group.name};
     }
   }
   constexpr std::size_t kMaxDistance = 2;
   Suggestion best;
   std::size_t best_distance = kMaxDistance + 1;
   for (const std::string_view sibling : siblings) {
+    // Each edit changes the length by one at most; this also keeps a huge key from being compared.
+    const std::size_t longer = std::max(key.size(), sibling.size());
+    if (longer - std::min(key.size(), sibling.size()) > kMaxDistance) continue;
     const std::size_t distance = EditDistance(key, sibling);
     if (distance < best_distance) {
-      best = {Suggestion::Kind::kKey, sibling};
+      best = {Suggestion::Kind::kKey, sibling, {}};
       best_distance = distance;
     }
   }

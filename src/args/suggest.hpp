@@ -18,11 +18,12 @@ struct KeySet {
 struct Suggestion {
   enum class Kind {
     kNone,
-    kKey,    // `text` is the key of the same object that was probably meant
-    kGroup,  // `text` is the other group that has a member of that name
+    kKey,    // `key` is the key of the same object that was probably meant
+    kGroup,  // `key` is a member of the other group `group`
   };
   Kind kind = Kind::kNone;
-  std::string_view text;
+  std::string_view key;    // as the table spells it
+  std::string_view group;  // for kGroup
 };
 
 // The number of single-character insertions, deletions, substitutions and swaps of neighbours
@@ -30,8 +31,8 @@ struct Suggestion {
 std::size_t EditDistance(std::string_view a, std::string_view b);
 
 // For `key`, unknown among `siblings`: a sibling that equals it once underscores and case are
-// ignored ("force_ipv4" for "force_ipv_4"); else the first of `groups` that has a member of that
-// name, case ignored; else the closest sibling within an edit distance of 2 (the first of equally
+// ignored ("force_ipv4" for "force_ipv_4"); else the first of `groups` that has a member that
+// equals it so; else the closest sibling within an edit distance of 2 (the first of equally
 // close ones); else nothing. Case means ASCII case here, which is all the table's keys have.
 Suggestion Suggest(std::string_view key, std::span<const std::string_view> siblings,
                    std::span<const KeySet> groups = {});

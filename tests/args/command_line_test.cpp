@@ -43,17 +43,48 @@ const std::string kSmallJson = R"(["--no-update","--output","%(title)s [%(id)s].
 const std::string kSmallNul = "--no-update\0--output\0%(title)s [%(id)s].%(ext)s\0--print-to-file\0%(title)s\0\0"s;
 
 const std::string kConflicts =
-    "conflict.json: error: video_selection.noplaylist: --no-playlist and --yes-playlist set the same yt-dlp "
-    "option noplaylist; only --no-playlist reaches yt-dlp\n"
-    "conflict.json: error: invalid value for post_processing.fixup: \"Force\" (expected one of: [never ignore "
+    "conflict.json:4:5: error: video_selection.no_playlist and video_selection.yes_playlist both set the yt-dlp "
+    "option noplaylist; only the first would reach yt-dlp\n"
+    "conflict.json:7:5: error: invalid value for post_processing.fixup: \"Force\" (expected one of: [never ignore "
     "warn detect_or_warn force])\n"
-    "conflict.json: error: post_processing.keepvideo: --keep-video and --no-keep-video set the same yt-dlp "
-    "option keepvideo; only --keep-video reaches yt-dlp\n";
+    "conflict.json:9:5: error: post_processing.keep_video and post_processing.no_keep_video both set the yt-dlp "
+    "option keepvideo; only the first would reach yt-dlp\n";
 
 const std::string kNul = R"({"general": {"default_search": "a\u0000b"}, "video_selection": {"match_filters": ["x", "\u0000"]}})";
 const std::string kNulErrors =
-    "<stdin>: error: argument 1 of --default-search holds a NUL byte, which no command line can carry\n"
-    "<stdin>: error: argument 1 of --match-filters holds a NUL byte, which no command line can carry\n";
+    "<stdin>:1:14: error: general.default_search: argument 1 of --default-search holds a NUL byte, which no "
+    "command line can carry\n"
+    "<stdin>:1:65: error: video_selection.match_filters: argument 1 of --match-filters holds a NUL byte, which no "
+    "command line can carry\n";
+
+// A typo of each kind, the known member beside them printed all the same.
+const std::string kTypos = R"({
+  "genral": {"no_update": true},
+  "network": {"force_ipv4": true, "proxy": "p"},
+  "authentication": {"cookies": "c.txt"},
+  "post_processing": {"replace_in_metadata": [{"fields": "t", "regex": "a", "replace": "b"},
+                                              {"field": "title", "regex": "a", "replace": "b"}]}
+})";
+const std::string kTyposOut = "--proxy p\n--replace-in-metadata t a b\n--replace-in-metadata '' a b\n";
+std::string TypoDiagnostics(std::string_view level) {
+  const std::string at = "<stdin>:";
+  const std::string kind = ": " + std::string(level) + ": ";
+  return at + "2:3" + kind + "genral: unknown group; did you mean general?\n" +
+         at + "3:15" + kind + "network.force_ipv4: unknown key; did you mean force_ipv_4?\n" +
+         at + "4:22" + kind + "authentication.cookies: unknown key; did you mean filesystem.cookies?\n" +
+         at + "6:48" + kind + "post_processing.replace_in_metadata[1].field: unknown field; did you mean fields?\n";
+}
+
+std::string Warning(std::string_view at, std::string_view message) {
+  return "<stdin>:" + std::string(at) + ": warning: " + std::string(message) + "\n";
+}
+std::string Error(std::string_view at, std::string_view message) {
+  return "<stdin>:" + std::string(at) + ": error: " + std::string(message) + "\n";
+}
+std::string BothSet(std::string_view first, std::string_view second, std::string_view id) {
+  return std::string(first) + " and " + std::string(second) + " both set the yt-dlp option " + std::string(id) +
+         "; only the first would reach yt-dlp";
+}
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
@@ -110,9 +141,66 @@ const std::vector<Case>& Cases() {
       {"SyntaxError", {}, "{\n  \"general\": {,}\n}", 1, "", "<stdin>:2:15: error: expected a string key, found ','\n"},
       {"TypeError", {"bad.json"}, "", 1, "", "bad.json:3:18: error: general.no_update: expected true, false or null, found a string\n"},
 
-      // Validation, on by default; --no-validate prints the arguments anyway.
+      // Keys that select nothing: warnings at the key, with what was probably meant; errors with
+      // --strict, which then prints nothing.
+      {"Typos", {}, kTypos, 0, kTyposOut, TypoDiagnostics("warning")},
+      {"TyposStrict", {"--strict"}, kTypos, 1, "", TypoDiagnostics("error")},
+      {"TyposStrictNotValidated", {"--strict", "--no-validate"}, kTypos, 1, "", TypoDiagnostics("error")},
+      {"StrictWithoutUnknownKeys", {"--strict"}, R"({"network": {"proxy": "p"}})", 0, "--proxy p\n", ""},
+      {"CloseKey", {}, R"({"general": {"ignroe_errors": true}})", 0, "",
+       Warning("1:14", "general.ignroe_errors: unknown key; did you mean ignore_errors?")},
+      {"MemberAsGroup", {}, R"({"no_update": true})", 0, "",
+       Warning("1:2", "no_update: unknown group; did you mean general.no_update?")},
+      {"OtherGroupUnderscoresIgnored", {}, R"({"filesystem": {"ForceIPv4": true}})", 0, "",
+       Warning("1:17", "filesystem.ForceIPv4: unknown key; did you mean network.force_ipv_4?")},
+      {"PrintToFileField", {}, R"({"verbosity_simulation": {"print_to_file": [null, {"templte": "t", "file": "f"}]}})",
+       0, "--print-to-file '' f\n",
+       Warning("1:52", "verbosity_simulation.print_to_file[1].templte: unknown field; did you mean template?")},
+      {"NothingClose", {}, R"({"general": {"bogus": 1}, "foo": {"bar": [{"baz": 1}]}})", 0, "",
+       Warning("1:14", "general.bogus: unknown key") + Warning("1:27", "foo: unknown group")},
+      {"KeysQuotedWhenNotPlain", {}, R"({"general": {"a.b\n": 1, "": 2}})", 0, "",
+       Warning("1:14", R"(general."a.b\n": unknown key)") + Warning("1:26", R"(general."": unknown key)")},
+      // Columns count bytes; a tab is one.
+      {"LinesAndColumns", {}, "{\n\t\"general\": {\"default_search\": \"\xc3\xa9\",\n\n   \"x\": 1}}", 0,
+       "--default-search \xc3\xa9\n", Warning("4:4", "general.x: unknown key")},
+      {"FileName", {"unknown.json"}, "", 0, "--no-update\n",
+       "unknown.json:3:5: warning: general.no_updates: unknown key; did you mean no_update?\n"},
+      // A key whose value a later key replaces does nothing either.
+      {"ReplacedKeys", {}, "{\"general\": {\"no_update\": true,\n \"NO_UPDATE\": null}, \"network\": {\"proxy\": \"a\"},\n \"Network\": {\"proxy\": \"b\"}}",
+       0, "--proxy b\n",
+       Warning("1:14", "general.no_update: set again at 2:2, so this key does nothing") +
+           Warning("2:34", "network.proxy: set again at 3:14, so this key does nothing")},
+      {"ReplacedKeysStrict", {"--strict"}, R"({"network": {"proxy": "a", "proxy": "b"}})", 1, "",
+       Error("1:14", "network.proxy: set again at 1:28, so this key does nothing")},
+      // Keys that select something without regard to case are known; editors read $schema.
+      {"CaseFoldedKeysAreKnown", {"--strict"}, R"({"GENERAL": {"No_Update": true}})", 0, "--no-update\n", ""},
+      {"SchemaKey", {"--strict"}, R"({"$schema": "dravik-config.strict.schema.json"})", 0, "", ""},
+      {"SchemaKeyOnlyAtTheTop", {}, R"({"general": {"$schema": "x"}})", 0, "",
+       Warning("1:14", R"(general."$schema": unknown key)")},
+      // A document that cannot be read has only its reading error.
+      {"ReadErrorOnly", {}, R"({"genral": {}, "general": {"no_update": "x"}})", 1, "",
+       Error("1:41", "general.no_update: expected true, false or null, found a string")},
+
+      // Validation, on by default, at the key of each member whose flag would not reach yt-dlp;
+      // --no-validate prints the arguments anyway.
       {"Conflicts", {"conflict.json"}, "", 1, "", kConflicts},
       {"ConflictsNotValidated", {"--no-validate", "conflict.json"}, "", 0, "--no-playlist\n--keep-video\n--fixup Force\n", ""},
+      {"ThreeMembersOneOption", {}, R"({"general": {"ignore_errors": true, "no_abort_on_error": true, "abort_on_error": true}})",
+       1, "",
+       Error("1:37", BothSet("general.ignore_errors", "general.no_abort_on_error", "ignoreerrors")) +
+           Error("1:64", BothSet("general.ignore_errors", "general.abort_on_error", "ignoreerrors"))},
+      // The member first in the table wins, wherever it stands in the document.
+      {"TableOrderNotDocumentOrder", {}, R"({"general": {"abort_on_error": true}, "General": {"ignore_errors": true}})",
+       1, "", Error("1:14", BothSet("general.ignore_errors", "general.abort_on_error", "ignoreerrors"))},
+      {"FalseSetsNothing", {}, R"({"video_selection": {"no_playlist": true, "yes_playlist": false}})", 0, "--no-playlist\n", ""},
+      {"ValueOutsideItsList", {}, R"({"post_processing": {"concat_playlist": "sometimes"}})", 1, "",
+       Error("1:22", R"(invalid value for post_processing.concat_playlist: "sometimes" (expected one of: [never always multi_video]))")},
+      // Warnings and errors together, in document order.
+      {"WarningsAndErrors", {}, R"({"genral": 1, "video_selection": {"yes_playlist": true, "no_playlist": true}})", 1, "",
+       Warning("1:2", "genral: unknown group; did you mean general?") +
+           Error("1:35", BothSet("video_selection.no_playlist", "video_selection.yes_playlist", "noplaylist"))},
+      {"WarningsNotValidated", {"--no-validate"}, R"({"genral": 1, "video_selection": {"yes_playlist": true, "no_playlist": true}})",
+       0, "--no-playlist\n", Warning("1:2", "genral: unknown group; did you mean general?")},
 
       // An argument with a NUL byte cannot be printed in any format.
       {"NulByteConfig", {}, kNul, 1, "", kNulErrors},
@@ -144,7 +232,7 @@ TEST_P(ArgsInProcess, Runs) {
   };
   const std::vector<std::string_view> args(c.args.begin(), c.args.end());
   const Outcome outcome = args::Run(args, read);
-  ExpectOutcome(c, outcome.status, outcome.out, outcome.err);
+  ExpectOutcome(c, outcome.status, outcome.out.Joined(), outcome.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArgsInProcess, testing::ValuesIn(Cases()), CaseName);
@@ -179,6 +267,21 @@ TEST(ArgsStreams, NothingIsWrittenWhenTheRunFails) {
                                         .out = test_support::Sink::kFull});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kConflicts);
+}
+
+TEST(ArgsStreams, OutputOfManyBlocksArrivesWholeAndInOrder) {
+  std::string json = R"({"general": {"config_locations": [)";
+  std::string expected;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string element = "/some/where/" + std::to_string(i) + ".conf";
+    json += (i > 0 ? ",\"" : "\"") + element + '"';
+    expected += "--config-locations\0"s + element + '\0';
+  }
+  json += "]}}";
+  const Result run = RunArgs({"-fnul"}, json);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.size(), expected.size());
+  EXPECT_TRUE(run.out == expected);
 }
 
 TEST(ArgsStreams, ClosedStandardInputIsAReadError) {

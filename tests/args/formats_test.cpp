@@ -5,11 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dravik::args {
 namespace {
 
 using namespace std::string_literals;
+
+// `flags` written by one writer.
+std::string Formatted(Format format, const std::vector<std::vector<std::string_view>>& flags) {
+  BlockText out;
+  ArgvWriter writer(format, out);
+  for (const auto& words : flags) writer.Add(words);
+  writer.Finish();
+  return out.Joined();
+}
 
 TEST(ArgsQuoteWord, QuotesOnlyWhereNeeded) {
   struct Case {
@@ -55,7 +66,7 @@ TEST(ArgsQuoteWord, QuotesOnlyWhereNeeded) {
 }
 
 TEST(ArgsFormats, WriteEveryWordOfEveryFlag) {
-  const FlagWords flags = {{"--no-update"}, {"--print-to-file", "", "a b"}, {"--output", "it's \"x\"\n"}};
+  const std::vector<std::vector<std::string_view>> flags = {{"--no-update"}, {"--print-to-file", "", "a b"}, {"--output", "it's \"x\"\n"}};
   struct Case {
     Format format;
     std::string printed;
@@ -65,24 +76,18 @@ TEST(ArgsFormats, WriteEveryWordOfEveryFlag) {
            {Format::kNul, "--no-update\0--print-to-file\0\0a b\0--output\0it's \"x\"\n\0"s},
            {Format::kJson, "[\"--no-update\",\"--print-to-file\",\"\",\"a b\",\"--output\",\"it's \\\"x\\\"\\n\"]\n"},
        }) {
-    std::string out = "kept:";
-    AppendFormatted(out, c.format, flags);
-    EXPECT_EQ(out, "kept:" + c.printed);
+    EXPECT_EQ(Formatted(c.format, flags), c.printed);
   }
 }
 
 TEST(ArgsFormats, NoFlags) {
   for (const auto& [format, printed] : {std::pair{Format::kConfig, ""}, {Format::kNul, ""}, {Format::kJson, "[]\n"}}) {
-    std::string out;
-    AppendFormatted(out, format, {});
-    EXPECT_EQ(out, printed);
+    EXPECT_EQ(Formatted(format, {}), printed);
   }
 }
 
 TEST(ArgsFormats, JsonEscapesControlCharactersOnly) {
-  std::string out;
-  AppendFormatted(out, Format::kJson, {{"\"\\/\b\f\n\r\t\x01\x1f\x7f é\u2028"}});
-  EXPECT_EQ(out, "[\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f é\u2028\"]\n");
+  EXPECT_EQ(Formatted(Format::kJson, {{"\"\\/\b\f\n\r\t\x01\x1f\x7f é\u2028"}}), "[\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f é\u2028\"]\n");
 }
 
 }  // namespace

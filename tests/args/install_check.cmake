@@ -1,6 +1,6 @@
 # Installs the build tree below /usr (staged with DESTDIR, as a package build does) and below
-# another prefix, and checks dravik-args's files in both: zsh looks for completion functions in
-# vendor-completions below /usr but in site-functions elsewhere.
+# another prefix, and checks dravik-args's files and those its manual page names in both: zsh
+# looks for completion functions in vendor-completions below /usr but in site-functions elsewhere.
 foreach(var BUILD_DIR SCRATCH SOURCE_DIR VERSION)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "install_check.cmake needs -D${var}=...")
@@ -44,6 +44,9 @@ foreach(entry "${SCRATCH}/staged/usr;vendor-completions" "${SCRATCH}/local;site-
   expect_copy(${root}/share/bash-completion/completions/dravik-args ${completion}/dravik-args.bash)
   expect_copy(${root}/share/zsh/${zsh_dir}/_dravik-args ${completion}/_dravik-args)
   expect_copy(${root}/share/fish/vendor_completions.d/dravik-args.fish ${completion}/dravik-args.fish)
+  # What its manual page points to.
+  expect_copy(${root}/share/doc/dravik/options.md ${SOURCE_DIR}/docs/options.md)
+  expect_copy(${root}/share/dravik/dravik-config.strict.schema.json ${SOURCE_DIR}/docs/dravik-config.strict.schema.json)
   execute_process(COMMAND ${root}/bin/dravik-args --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0 OR NOT version STREQUAL "dravik-args ${VERSION}\n")
     message(FATAL_ERROR "${root}/bin/dravik-args --version: status ${rc}, output '${version}'")

@@ -262,7 +262,7 @@ TEST_P(ArgsRecipe, DoesNotRunYtDlpWhenTheConfigurationFails) {
     std::vector<std::string> got;
     EXPECT_FALSE(RunIn(shell, ReadFile(DRAVIK_ARGS_DATA "/conflict.json"), run, got));
     EXPECT_NE(run.status, 0);
-    EXPECT_TRUE(run.err.starts_with("cfg.json: error: ")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("cfg.json:4:5: error: ")) << run.err;
   }
 }
 
@@ -276,6 +276,29 @@ TEST(ArgsDocs, ExampleOutputIsWhatTheProgramPrints) {
   for (const char* doc : {DRAVIK_SOURCE_DIR "/README.md", DRAVIK_SOURCE_DIR "/docs/dravik-args.1"}) {
     EXPECT_NE(ReadFile(doc).find("dravik-args\n" + run.out), std::string::npos) << doc;
   }
+}
+
+// The examples of diagnostics in the README and the manual are what the program reports.
+TEST(ArgsDocs, DiagnosticsAreWhatTheProgramReports) {
+  TempDir dir;
+  const std::string readme_command =
+      R"(printf '{"network": {"force_ipv4": true},\n "authentication": {"cookies": "c.txt"},\n )"
+      R"("video_selection": {"no_playlist": true, "yes_playlist": true}}\n' > cfg.json)";
+  const Result run = RunProcess(Options{
+      .argv = {"/bin/sh", "-c", readme_command + " && dravik-args cfg.json"},
+      .environment = std::vector<std::string>{"PATH=" + fs::path(DRAVIK_ARGS_BINARY).parent_path().string() + ":/usr/bin:/bin"},
+      .working_directory = dir.path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/README.md").find("$ " + readme_command + "\n$ dravik-args cfg.json\n" + run.err),
+            std::string::npos)
+      << run.err;
+
+  const Result strict = RunArgs({"--strict"}, "{\"network\": {\"force_ipv4\": true},\n \"genral\": {}}\n");
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/docs/dravik-args.1")
+                .find(R"(  dravik-args --strict)" "\n" + strict.err + ".Ed\n"),
+            std::string::npos)
+      << strict.err;
 }
 
 std::string RecipeName(const testing::TestParamInfo<Recipe>& param) { return param.param.name; }

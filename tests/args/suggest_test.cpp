@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace dravik::args {
@@ -49,34 +50,41 @@ TEST(ArgsSuggest, NamesTheKeyOrTheGroupMeant) {
     std::span<const std::string_view> siblings;
     std::span<const KeySet> groups;
     Kind kind;
-    std::string_view text;
+    std::string_view suggested;  // "key", or "group.key"
   };
   for (const Case& c : std::initializer_list<Case>{
            // Underscores and case ignored, whatever the edit distance.
            {"force_ipv4", kNetwork, kGroups, Kind::kKey, "force_ipv_4"},
            {"ForceIPv6", kNetwork, kGroups, Kind::kKey, "force_ipv_6"},
            {"SOCKETTIMEOUT", kNetwork, kGroups, Kind::kKey, "socket_timeout"},
-           // A member of another group, before any close key of this one.
-           {"cookies", kAuthentication, kGroups, Kind::kGroup, "filesystem"},
-           {"Output", kNetwork, kGroups, Kind::kGroup, "filesystem"},
-           {"username", kNetwork, kGroups, Kind::kGroup, "authentication"},
+           // A member of another group, so too, before any close key of this one.
+           {"cookies", kAuthentication, kGroups, Kind::kGroup, "filesystem.cookies"},
+           {"Output", kNetwork, kGroups, Kind::kGroup, "filesystem.output"},
+           {"username", kNetwork, kGroups, Kind::kGroup, "authentication.username"},
+           {"cookiesfrombrowser", kAuthentication, kGroups, Kind::kGroup, "filesystem.cookies_from_browser"},
+           {"force_ipv4", kFilesystem, kGroups, Kind::kGroup, "network.force_ipv_4"},
            // Close keys, the closest first, the first of equally close ones.
            {"proxi", kNetwork, kGroups, Kind::kKey, "proxy"},
            {"socket_timeuot", kNetwork, kGroups, Kind::kKey, "socket_timeout"},
            {"force_ipv_5", kNetwork, kGroups, Kind::kKey, "force_ipv_4"},
+           {"proxyxx", kNetwork, kGroups, Kind::kKey, "proxy"},
            {"genral", kGroupKeys, {}, Kind::kKey, "general"},
            {"netwrk", kGroupKeys, {}, Kind::kKey, "network"},
            {"field", kReplaceFields, {}, Kind::kKey, "fields"},
            // Nothing close: three edits are too many.
            {"replacement", kReplaceFields, {}, Kind::kNone, ""},
            {"proksie", kNetwork, kGroups, Kind::kNone, ""},
+           {"proxyxxx", kNetwork, kGroups, Kind::kNone, ""},
            {"$schema", kGroupKeys, {}, Kind::kNone, ""},
+           {"", kGroupKeys, kGroups, Kind::kNone, ""},
            // "cookie" is close to a member of filesystem, but only this object's keys count as typos.
            {"cookie", kAuthentication, kGroups, Kind::kNone, ""},
        }) {
     const Suggestion got = Suggest(c.key, c.siblings, c.groups);
     EXPECT_EQ(got.kind, c.kind) << c.key;
-    EXPECT_EQ(got.text, c.text) << c.key;
+    const std::string suggested = got.kind == Kind::kGroup ? std::string(got.group) + "." + std::string(got.key)
+                                                           : std::string(got.key);
+    EXPECT_EQ(suggested, c.suggested) << c.key;
   }
 }
 

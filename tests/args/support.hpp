@@ -26,6 +26,9 @@ using test_support::Options;
 using test_support::Result;
 using test_support::RunProcess;
 
+// Each flag's part of yt-dlp's argument vector: the flag text, then its arguments.
+using FlagWords = std::vector<std::vector<std::string>>;
+
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "cannot read " << path;

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the configuration schema with a JSON Schema validator and against dravik's reader.
+"""Checks both configuration schemas with a JSON Schema validator, against dravik's reader and
+against dravik-args --strict.
 
-Every document is given to both: a document that should pass must satisfy the schema and be read
-by `dravik json-to-flags`; one that should fail must break the schema and be refused by dravik.
-Besides the documents named on the command line, every member of every group is tried with a value
-of its type (all members of a group at once) and with values of a wrong type (one at a time), so a
-member whose key or type in the schema differs from what dravik reads shows up by name.
+Every document is given to all of them. The schema must accept exactly what `dravik json-to-flags`
+reads. The strict schema must accept exactly what the schema accepts and `dravik-args --strict`
+takes without an unknown key, except for keys that differ from a known key only in case, which only
+the strict schema refuses. Besides the documents named on the command line, every member of every
+group is tried with a value of its type (all members of a group at once), with values of a wrong
+type (one at a time), and next to an unknown key in its own object and spelled in capitals, so a
+member whose key or type in a schema differs from what dravik reads shows up by name.
 """
 
 import argparse
@@ -58,33 +61,56 @@ def bad_values(member):
 
 
 class Checker:
-    def __init__(self, schema, dravik):
-        jsonschema.Draft202012Validator.check_schema(schema)
+    def __init__(self, schema, strict_schema, dravik, dravik_args):
+        for s in (schema, strict_schema):
+            jsonschema.Draft202012Validator.check_schema(s)
         self.validator = jsonschema.Draft202012Validator(schema)
+        self.strict_validator = jsonschema.Draft202012Validator(strict_schema)
         self.dravik = dravik
+        self.dravik_args = dravik_args
         self.cases = []
 
-    def add(self, name, text, should_pass):
-        self.cases.append((name, text, should_pass))
+    # should_pass: what the schema and dravik say; strict_pass: what the strict schema says, or None
+    # where only its agreement with dravik-args counts; case_only: the document's only keys that the
+    # strict schema does not know are known keys in other case.
+    def add(self, name, text, should_pass, strict_pass=None, case_only=False):
+        self.cases.append((name, text, should_pass, strict_pass, case_only))
 
     def members(self, schema):
         for group_key, group in schema["properties"].items():
+            if group_key == "$schema":
+                continue
             members = group["properties"]
             every = {key: good_value(member) for key, member in members.items()}
-            self.add(f"every member of {group_key} set", json.dumps({group_key: every}), True)
+            self.add(f"every member of {group_key} set", json.dumps({group_key: every}), True, True)
             nulls = {key: None for key in members}
-            self.add(f"every member of {group_key} null", json.dumps({group_key: nulls}), True)
-            self.add(f"{group_key} as a list", json.dumps({group_key: []}), False)
+            self.add(f"every member of {group_key} null", json.dumps({group_key: nulls}), True, True)
+            self.add(f"{group_key} as a list", json.dumps({group_key: []}), False, False)
+            first_key, first = next(iter(members.items()))
+            self.add(f"{group_key} with an unknown key",
+                     json.dumps({group_key: {first_key: good_value(first), "unknown": 1}}), True, False)
+            self.add(f"{group_key} in capitals", json.dumps({group_key.upper(): {first_key.upper(): good_value(first)}}),
+                     True, False, case_only=True)
             for key, member in members.items():
                 for bad in bad_values(member):
                     doc = json.dumps({group_key: {key: bad}})
-                    self.add(f"{group_key}.{key} = {json.dumps(bad)}", doc, False)
+                    self.add(f"{group_key}.{key} = {json.dumps(bad)}", doc, False, False)
+                if types_of(member) == ["array"] and types_of(member["items"]) == ["object"]:
+                    element = {field: "v" for field in record_fields(member)}
+                    element["unknown"] = "v"
+                    self.add(f"{group_key}.{key} with an unknown field", json.dumps({group_key: {key: [element]}}),
+                             True, False)
+        self.add("an unknown group", json.dumps({"unknown": {}}), True, False)
+        self.add("$schema at the top", json.dumps({"$schema": "x", "general": {}}), True, True)
 
     def check(self, case):
-        name, text, should_pass = case
+        name, text, should_pass, strict_pass, case_only = case
         problems = []
-        errors = list(self.validator.iter_errors(json.loads(text)))
+        document = json.loads(text)
+        errors = list(self.validator.iter_errors(document))
+        strict_errors = list(self.strict_validator.iter_errors(document))
         run = subprocess.run([self.dravik, "json-to-flags"], input=text.encode(), capture_output=True)
+        args = subprocess.run([self.dravik_args, "--strict", "--no-validate"], input=text.encode(), capture_output=True)
         if should_pass and errors:
             problems.append(f"{name}: the schema refuses it: {errors[0].message}")
         if not should_pass and not errors:
@@ -93,6 +119,16 @@ class Checker:
             problems.append(f"{name}: dravik refuses it: {run.stderr.decode(errors='replace').strip()}")
         if not should_pass and run.returncode != 1:
             problems.append(f"{name}: dravik exits with {run.returncode} instead of 1")
+
+        strict_pass_got = not strict_errors
+        if strict_pass is not None and strict_pass_got != strict_pass:
+            problems.append(f"{name}: the strict schema " +
+                            (f"refuses it: {strict_errors[0].message}" if strict_errors else "accepts it"))
+        # dravik-args --strict takes what the strict schema takes, and keys in other case besides.
+        if (args.returncode == 0) != (strict_pass_got or (case_only and should_pass)):
+            problems.append(f"{name}: the strict schema " + ("refuses" if strict_errors else "accepts") +
+                            f" it, dravik-args --strict exits with {args.returncode}: " +
+                            args.stderr.decode(errors="replace").strip())
         return problems
 
     def run(self):
@@ -101,20 +137,29 @@ class Checker:
             return [problem for problems in pool.map(self.check, self.cases) for problem in problems]
 
 
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--schema", required=True)
+    parser.add_argument("--strict-schema", required=True)
     parser.add_argument("--dravik", required=True)
+    parser.add_argument("--dravik-args", required=True)
     parser.add_argument("--valid", nargs="*", default=[])
+    parser.add_argument("--strict-valid", nargs="*", default=[], help="valid documents the strict schema accepts")
     parser.add_argument("--invalid", nargs="*", default=[])
     args = parser.parse_args()
 
-    with open(args.schema, encoding="utf-8") as f:
-        schema = json.load(f)
-    checker = Checker(schema, args.dravik)
-    for path, should_pass in [(p, True) for p in args.valid] + [(p, False) for p in args.invalid]:
+    schema = load(args.schema)
+    checker = Checker(schema, load(args.strict_schema), args.dravik, args.dravik_args)
+    documents = ([(p, True, None) for p in args.valid] + [(p, True, True) for p in args.strict_valid] +
+                 [(p, False, False) for p in args.invalid])
+    for path, should_pass, strict_pass in documents:
         with open(path, encoding="utf-8") as f:
-            checker.add(path, f.read(), should_pass)
+            checker.add(path, f.read(), should_pass, strict_pass)
     checker.members(schema)
 
     failures = checker.run()

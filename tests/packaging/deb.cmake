@@ -59,6 +59,7 @@ set(expected
   share/man/man1/dravik-args.1.gz
   share/doc/dravik/copyright
   share/doc/dravik/changelog.Debian.gz
+  share/doc/dravik/options.md.gz
   share/bash-completion/completions/dravik
   share/zsh/vendor-completions/_dravik
   share/fish/vendor_completions.d/dravik.fish
@@ -66,7 +67,8 @@ set(expected
   share/bash-completion/completions/dravik-args
   share/zsh/vendor-completions/_dravik-args
   share/fish/vendor_completions.d/dravik-args.fish
-  share/dravik/dravik-config.schema.json)
+  share/dravik/dravik-config.schema.json
+  share/dravik/dravik-config.strict.schema.json)
 foreach(path IN LISTS expected)
   string(FIND "${listing}" " ./usr/${path}\n" at)
   if(at EQUAL -1)

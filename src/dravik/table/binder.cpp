@@ -215,6 +215,11 @@ class Binder {
 
   // Where each member's key stands, as offsets; only kept with a report.
   std::vector<std::optional<std::size_t>>& positions() { return positions_; }
+  // The keys replaced by later ones: the member, the offsets of both keys; only kept with a report.
+  struct Replaced {
+    std::size_t member, key, by;
+  };
+  const std::vector<Replaced>& replaced() const { return replaced_; }
 
  private:
   // Known containers, outermost first; the level is how many are open.
@@ -313,11 +318,15 @@ class Binder {
     return VisitStorage(target_, [](auto traits, auto&) { return decltype(traits)::kExpected; });
   }
 
-  // Whether the selected member holds a value now, for the report.
+  // Whether the selected member holds a value now, for the report; a value it held before came from
+  // an earlier key, which so did nothing.
   void Kept(bool kept) {
     if (report_ == nullptr) return;
     if (positions_.empty()) positions_.resize(kMemberCount);
-    positions_[member_] = kept ? std::optional(static_cast<std::size_t>(key_at_ - text_.data())) : std::nullopt;
+    const auto at = static_cast<std::size_t>(key_at_ - text_.data());
+    std::optional<std::size_t>& position = positions_[member_];
+    if (position && *position != at) replaced_.push_back({member_, *position, at});
+    position = kept ? std::optional(at) : std::nullopt;
   }
 
   Action Unknown(const json::StringToken& key, KeyPlace place) {
@@ -385,6 +394,7 @@ class Binder {
   FoldedKey key_;                   // the key being read
 
   std::vector<std::optional<std::size_t>> positions_;
+  std::vector<Replaced> replaced_;
   const char* mismatch_at_ = nullptr;
   std::string mismatch_;
 };
@@ -411,6 +421,14 @@ Expected<void, ErrJSONRead> Read(std::string_view json, FlagConfig& config, std:
       }
     }
     for (UnknownKey& unknown : report->UnknownKeys) places.push_back(&unknown.Position);
+    report->ReplacedKeys.reserve(binder.replaced().size());
+    for (const Binder::Replaced& replaced : binder.replaced()) {
+      report->ReplacedKeys.push_back({replaced.member, SourcePosition{replaced.key}, SourcePosition{replaced.by}});
+    }
+    for (ReplacedKey& replaced : report->ReplacedKeys) {
+      places.push_back(&replaced.Position);
+      places.push_back(&replaced.By);
+    }
     json::Locate(json, places);
   }
   return {};

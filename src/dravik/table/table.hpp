@@ -340,6 +340,16 @@ consteval bool IdsStayInTheirGroup() {
   return true;
 }
 static_assert(IdsStayInTheirGroup(), "an identifier is shared between two groups");
+
+consteval bool FlagsUnique() {
+  for (std::size_t i = 0; i < kMemberCount; ++i) {
+    for (std::size_t j = i + 1; j < kMemberCount; ++j) {
+      if (kAllMembers[i].Flag == kAllMembers[j].Flag) return false;
+    }
+  }
+  return true;
+}
+static_assert(FlagsUnique(), "two members have the same flag");
 static_assert(kMemberCount == 276);
 
 }  // namespace dravik::table
