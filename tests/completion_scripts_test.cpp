@@ -22,12 +22,14 @@
 
 #include "cli/completion.hpp"
 #include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using dravik::test_support::TempDir;
 
 using dravik::cli::CompletionLongHelp;
 using dravik::cli::CompletionScript;
@@ -71,26 +73,6 @@ void WriteFile(const fs::path& file, std::string_view text) {
   std::ofstream out(file, std::ios::binary);
   out << text;
 }
-
-// A fresh directory for one test, removed afterwards. It is also the home of the shells, so that
-// nothing they write lands in the real one.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dravik-completion-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Runs a program with PATH set to `path`, the given variables added, standard input closed and
 // both outputs collected. A child that takes too long is killed with its process group.

@@ -18,6 +18,7 @@
 
 #include "formats.hpp"
 #include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace dravik::args::test {
 
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 using test_support::Options;
 using test_support::Result;
 using test_support::RunProcess;
+using test_support::TempDir;
 
 // Each flag's part of yt-dlp's argument vector: the flag text, then its arguments.
 using FlagWords = std::vector<std::vector<std::string>>;
@@ -40,26 +42,6 @@ inline void WriteFile(const fs::path& path, std::string_view text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   EXPECT_TRUE(out.good()) << "cannot write " << path;
 }
-
-// A scratch directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dravik-args-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    EXPECT_FALSE(path_.empty()) << "cannot make a scratch directory";
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // The program `name` on this process's PATH, or an empty path.
 inline fs::path FindProgram(std::string_view name) {
