@@ -111,5 +111,25 @@ TEST(QuoteList, BackquotesUnlessTheTextCannotStandInThem) {
   }
 }
 
+TEST(AppendJSONString, EscapesWhatJSONNeedsAndMendsBrokenUTF8) {
+  struct Case {
+    string text;
+    string json;
+  };
+  const std::vector<Case> cases = {
+      {"", R"("")"},
+      {R"(say "hi" \ bye)", R"("say \"hi\" \\ bye")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
+      {"caf\u00e9 \u2028 \U0001F600", "\"caf\u00e9 \u2028 \U0001F600\""},
+      {"a\xff" "b\xc3", "\"a\uFFFDb\uFFFD\""},
+  };
+  for (const Case& c : cases) {
+    string out = "[";
+    AppendJSONString(out, c.text);
+    EXPECT_EQ(out, "[" + c.json) << Quote(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace dravik

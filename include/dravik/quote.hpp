@@ -1,4 +1,4 @@
-// Quoted forms of texts, as error messages write them.
+// Quoted forms of texts: as error messages write them, and as JSON strings.
 #pragma once
 
 #include <span>
@@ -24,5 +24,11 @@ DRAVIK_API std::string QuoteChar(std::string_view text);
 // or in its quoted form when it holds a backquote, a control character other than tab, U+007F,
 // U+FEFF, or bytes that are not valid UTF-8.
 DRAVIK_API std::string QuoteList(std::span<const std::string> texts);
+
+// Appends `text` as a JSON string: a double quote, a backslash and characters below U+0020
+// escaped (\b \f \n \r \t, the others as \u00hh), everything else as it is, except that each
+// byte that is not part of valid UTF-8 becomes U+FFFD. The result is always valid JSON, and a JSON
+// reader gives back `text` itself whenever `text` is valid UTF-8.
+DRAVIK_API void AppendJSONString(std::string& out, std::string_view text);
 
 }  // namespace dravik

@@ -1,5 +1,7 @@
 #include "formats.hpp"
 
+#include <dravik/quote.hpp>
+
 #include <array>
 
 namespace dravik::args {
@@ -58,35 +60,6 @@ void AppendQuotedWord(std::string& out, std::string_view word) {
   if (out.size() >= start + 2 && out.compare(out.size() - 2, 2, "''") == 0) out.resize(out.size() - 2);
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  // The reader turns bytes that are not UTF-8 into U+FFFD, so every text is valid UTF-8 and only
-  // quotes, backslashes and control characters need escapes; the rest goes in runs.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(run, i - run));
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xf];
-    }
-  }
-  out.append(text.substr(run));
-  out += '"';
-}
-
 }  // namespace
 
 std::string QuoteWord(std::string_view word) {
@@ -134,7 +107,7 @@ void ArgvWriter::Add(std::span<const std::string_view> words) {
       for (const std::string_view word : words) {
         if (!first_word_) out += ',';
         first_word_ = false;
-        AppendJsonString(out, word);
+        AppendJSONString(out, word);
       }
       break;
   }

@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace dravik {
+#include "dravik/quote.hpp"  // AppendJSONString
 
-// A JSON string. Each byte that is not part of valid UTF-8 becomes U+FFFD, so the output is always
-// valid JSON whatever the text holds.
-void AppendJSONString(std::string& out, std::string_view text);
+namespace dravik {
 
 // The shortest decimal form that reads back as the same number.
 void AppendJSONNumber(std::string& out, std::int64_t value);
