@@ -41,7 +41,7 @@ class LineWriter final : public FlagVisitor {
     if (error_) return;
     // The text form with the empty text as its argument, "&{id flag true []}", without the "]}".
     constexpr std::string_view kEnd = "]}\n";
-    const ArgView empty{std::string_view()};
+    const ArgView empty{std::string_view("")};
     line_.clear();
     AppendText(line_, FlagView{flag.ID, flag.Flag, flag.AllowsMultiple, std::span(&empty, 1)});
     const std::string_view prefix(line_.data(), line_.size() - (kEnd.size() - 1));

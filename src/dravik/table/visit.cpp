@@ -123,7 +123,7 @@ class DeferredTexts {
     runs_.Flush();  // before decoded_ is used again
   }
   void Number(const json::NumberToken&) {}
-  void Literal(json::Literal, const char*) { runs_.Add({}); }  // only null: the empty text
+  void Literal(json::Literal, const char*) { runs_.Add(""); }  // only null: the empty text
 
  private:
   TextRuns& runs_;
