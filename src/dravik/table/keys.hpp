@@ -55,8 +55,8 @@ class FoldedKey {
 };
 
 // The slot of `key` in `index` (of N keys), or N when it selects nothing.
-template <std::size_t N>
-std::size_t Lookup(const KeyIndex<N>& index, const FoldedKey& key) {
+template <std::size_t N, std::size_t Bytes>
+std::size_t Lookup(const KeyIndex<N, Bytes>& index, const FoldedKey& key) {
   return key.Usable() ? index.Find(key.View()) : N;
 }
 

@@ -75,7 +75,8 @@ class DeferredRecords {
 // Gathers the elements of one text list and hands them on in runs.
 class TextRuns {
  public:
-  TextRuns(const MemberInfo& member, FlagVisitor& visitor) : member_(member), visitor_(visitor) {}
+  TextRuns(std::size_t member, FlagVisitor& visitor)
+      : id_(MemberTextOf(member, MemberText::kID)), flag_(MemberTextOf(member, MemberText::kFlag)), visitor_(visitor) {}
 
   void Add(std::string_view text) {
     texts_[size_++] = text;
@@ -84,12 +85,13 @@ class TextRuns {
   // Hands on what was added; Add's texts need live only until then.
   void Flush() {
     if (size_ == 0) return;
-    visitor_.VisitTexts(FlagView{member_.ID, member_.Flag, true, {}}, std::span(texts_.data(), size_));
+    visitor_.VisitTexts(FlagView{id_, flag_, true, {}}, std::span(texts_.data(), size_));
     size_ = 0;
   }
 
  private:
-  const MemberInfo& member_;
+  std::string_view id_;
+  std::string_view flag_;
   FlagVisitor& visitor_;
   std::array<std::string_view, 256> texts_;
   std::size_t size_ = 0;
@@ -130,7 +132,7 @@ class DeferredTexts {
   std::string decoded_;
 };
 
-// Calls emit(member, repeatable, args) for each flag of `group`, member by member in record order,
+// Calls emit(member index, repeatable, args) for each flag of `group`, member by member in record order,
 // but hands the flags of a text list to visitor.VisitTexts. With `lists`, a list member deferred
 // there is decoded from the input instead.
 template <class G, class Emit>
@@ -138,12 +140,12 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, F
   ForEachMember(
       [&](const auto& member, auto traits, const auto& storage) {
         using K = decltype(traits);
-        auto one = [&](std::span<const ArgView> args) { emit(*member.info, K::kRepeats, args); };
+        auto one = [&](std::span<const ArgView> args) { emit(member.index, K::kRepeats, args); };
         if constexpr (ListKindTraits<K>) {
-          const std::string_view deferred = lists != nullptr ? (*lists)[member.info->Index] : std::string_view();
+          const std::string_view deferred = lists != nullptr ? (*lists)[member.index] : std::string_view();
           json::SyntaxError never;
           if constexpr (std::is_same_v<typename K::Element, TextElement>) {
-            TextRuns runs(*member.info, visitor);
+            TextRuns runs(member.index, visitor);
             if (!deferred.empty()) {
               DeferredTexts texts(runs);
               json::Walk(deferred, texts, never);
@@ -169,14 +171,14 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, F
 void EachFlag(const FlagConfig& config, const std::vector<std::string_view>* lists, FlagVisitor& visitor) {
   std::array<bool, kMemberCount> taken{};
   ForEachGroup(config, [&](const auto& group) {
-    EachGroupFlag(group, lists, visitor, [&](const MemberInfo& member, bool repeatable, std::span<const ArgView> args) {
+    EachGroupFlag(group, lists, visitor, [&](std::size_t member, bool repeatable, std::span<const ArgView> args) {
       // Repeatable flags are always kept and claim no ID.
       if (!repeatable) {
-        bool& seen = taken[kIdSlot[member.Index]];
+        bool& seen = taken[kIdSlot[member]];
         if (seen) return;
         seen = true;
       }
-      visitor.Visit(FlagView{member.ID, member.Flag, repeatable, args});
+      visitor.Visit(FlagView{MemberTextOf(member, MemberText::kID), MemberTextOf(member, MemberText::kFlag), repeatable, args});
     });
   });
 }
@@ -206,8 +208,8 @@ class FlagsBuilder final : public FlagVisitor {
 template <class G>
 Flags GroupToFlags(const G& group) {
   FlagsBuilder builder;
-  EachGroupFlag(group, nullptr, builder, [&](const MemberInfo& member, bool repeatable, std::span<const ArgView> args) {
-    builder.Visit(FlagView{member.ID, member.Flag, repeatable, args});
+  EachGroupFlag(group, nullptr, builder, [&](std::size_t member, bool repeatable, std::span<const ArgView> args) {
+    builder.Visit(FlagView{MemberTextOf(member, MemberText::kID), MemberTextOf(member, MemberText::kFlag), repeatable, args});
   });
   return std::move(builder.flags);
 }
