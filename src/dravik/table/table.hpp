@@ -292,7 +292,13 @@ void ForEachMember(F&& f, Group& group, More&... more) {
 // character are U+017F (to s) and U+212A (to k), so folding a candidate key to lowercase ASCII and
 // comparing it byte for byte decides both rules at once.
 
-// A sorted index of N keys for binary search, the keys laid out in `Bytes` bytes.
+// Keys in the order of a key index: shorter first, then byte by byte, so that most steps of a search
+// compare only sizes.
+constexpr bool KeyBefore(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// An index of N keys, laid out in `Bytes` bytes, for binary search in KeyBefore order.
 template <std::size_t N, std::size_t Bytes>
 struct KeyIndex {
   std::array<char, Bytes> bytes{};
@@ -308,7 +314,7 @@ struct KeyIndex {
     std::size_t high = N;
     while (low < high) {
       const std::size_t mid = low + (high - low) / 2;
-      if (Key(mid) < folded) {
+      if (KeyBefore(Key(mid), folded)) {
         low = mid + 1;
       } else {
         high = mid;
@@ -330,7 +336,7 @@ consteval KeyIndex<N, Bytes> MakeKeyIndex(const std::array<std::string_view, N>&
   KeyIndex<N, Bytes> index;
   std::array<std::size_t, N> order{};
   for (std::size_t i = 0; i < N; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return KeyBefore(keys[a], keys[b]); });
   std::size_t at = 0;
   for (std::size_t i = 0; i < N; ++i) {
     const std::string_view key = keys[order[i]];
