@@ -145,6 +145,7 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, F
           const std::string_view deferred = lists != nullptr ? (*lists)[member.index] : std::string_view();
           json::SyntaxError never;
           if constexpr (std::is_same_v<typename K::Element, TextElement>) {
+            if (deferred.empty() && storage.empty()) return;
             TextRuns runs(member.index, visitor);
             if (!deferred.empty()) {
               DeferredTexts texts(runs);
