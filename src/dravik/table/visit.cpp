@@ -98,8 +98,8 @@ class TextRuns {
 };
 
 // Goes through a deferred text list's array (checked when it was read, so it cannot fail). An
-// element that stands for itself, ASCII without escapes, is handed on as the bytes
-// between its quotes; any other is decoded exactly as reading stores elements.
+// element that stands for itself, ASCII without escapes, is handed on as the bytes between its
+// quotes; any other is decoded exactly as reading stores elements.
 class DeferredTexts {
  public:
   explicit DeferredTexts(TextRuns& runs) : runs_(runs) {}
@@ -132,15 +132,18 @@ class DeferredTexts {
   std::string decoded_;
 };
 
-// Calls emit(member index, repeatable, args) for each flag of `group`, member by member in record order,
-// but hands the flags of a text list to visitor.VisitTexts. With `lists`, a list member deferred
-// there is decoded from the input instead.
+// Calls emit(member index, flag) for each flag of `group`, member by member in record order, but
+// hands the flags of a text list to visitor.VisitTexts. With `lists`, a list member deferred there
+// is decoded from the input instead.
 template <class G, class Emit>
 void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, FlagVisitor& visitor, Emit&& emit) {
   ForEachMember(
       [&](const auto& member, auto traits, const auto& storage) {
         using K = decltype(traits);
-        auto one = [&](std::span<const ArgView> args) { emit(member.index, K::kRepeats, args); };
+        auto one = [&](std::span<const ArgView> args) {
+          emit(member.index, FlagView{MemberTextOf(member.index, MemberText::kID),
+                                      MemberTextOf(member.index, MemberText::kFlag), K::kRepeats, args});
+        };
         if constexpr (ListKindTraits<K>) {
           const std::string_view deferred = lists != nullptr ? (*lists)[member.index] : std::string_view();
           json::SyntaxError never;
@@ -172,14 +175,14 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, F
 void EachFlag(const FlagConfig& config, const std::vector<std::string_view>* lists, FlagVisitor& visitor) {
   std::array<bool, kMemberCount> taken{};
   ForEachGroup(config, [&](const auto& group) {
-    EachGroupFlag(group, lists, visitor, [&](std::size_t member, bool repeatable, std::span<const ArgView> args) {
+    EachGroupFlag(group, lists, visitor, [&](std::size_t member, const FlagView& flag) {
       // Repeatable flags are always kept and claim no ID.
-      if (!repeatable) {
+      if (!flag.AllowsMultiple) {
         bool& seen = taken[kIdSlot[member]];
         if (seen) return;
         seen = true;
       }
-      visitor.Visit(FlagView{MemberTextOf(member, MemberText::kID), MemberTextOf(member, MemberText::kFlag), repeatable, args});
+      visitor.Visit(flag);
     });
   });
 }
@@ -209,9 +212,7 @@ class FlagsBuilder final : public FlagVisitor {
 template <class G>
 Flags GroupToFlags(const G& group) {
   FlagsBuilder builder;
-  EachGroupFlag(group, nullptr, builder, [&](std::size_t member, bool repeatable, std::span<const ArgView> args) {
-    builder.Visit(FlagView{MemberTextOf(member, MemberText::kID), MemberTextOf(member, MemberText::kFlag), repeatable, args});
-  });
+  EachGroupFlag(group, nullptr, builder, [&](std::size_t, const FlagView& flag) { builder.Visit(flag); });
   return std::move(builder.flags);
 }
 
