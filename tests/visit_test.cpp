@@ -1,6 +1,7 @@
 // The road of json-to-flags: lists read deferred and decoded while the flags are visited, and
 // output handed on in buffer-sized pieces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -254,9 +255,10 @@ TEST(Output, ExecutableOnPipes) {
   std::string expected;
   const std::string json = BigList(150000, &expected);
   ASSERT_GT(json.size(), std::size_t{2} << 20);
-  const std::string dir = testing::TempDir();
-  const std::string input = dir + "/visit_test_input.json";
-  const std::string output = dir + "/visit_test_output.txt";
+  // Named after the process: other builds' tests may run at the same time in the same directory.
+  const std::string base = testing::TempDir() + "/visit_test_" + std::to_string(getpid());
+  const std::string input = base + "_input.json";
+  const std::string output = base + "_output.txt";
   std::ofstream(input, std::ios::binary) << json;
   const std::string command = "cat '" + input + "' | '" DRAVIK_BINARY "' json-to-flags | cat > '" + output + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
