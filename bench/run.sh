@@ -49,9 +49,9 @@ cc -O2 -static -o "$work/noop" bench/noop.c
 cc -O2 -o "$work/spawn_time" bench/spawn_time.c
 c++ -O3 -std=c++20 -Iinclude -o "$work/ondemand_ref" bench/ondemand_ref.cpp -lsimdjson
 cat=$(command -v cat)
-# A program the linker has just written sits in the page cache in small pieces, and starting it
-# takes more page faults than starting a copy or an installed program (dravik at W1: 46 against
-# 38, a tenth more time). So every program is timed from a copy that cp wrote.
+# A program the linker has just written takes more page faults to start than a copy of it or an
+# installed program (dravik at W1: 46 against 38, a tenth more time), presumably as its pages sit
+# in the page cache in smaller pieces. So every program is timed from a copy that cp wrote.
 for program in noop ondemand_ref; do
   cp "$work/$program" "$work/$program.copy"
   mv "$work/$program.copy" "$work/$program"
