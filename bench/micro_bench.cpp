@@ -1,15 +1,19 @@
 // Micro-benchmarks of the pieces of json-to-flags: reading (text that selects nothing, and text
-// where every key selects a member), conversion to Flag records, and the text form written from
-// records and from the visit.
+// where every key selects a member), a long list read and written by the front end, conversion to
+// Flag records, and the text form written from records and from the visit.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "cli/app.hpp"
+#include "cli/command.hpp"
 #include "dravik/config.hpp"
+#include "dravik/errors.hpp"
 #include "dravik/table/table.hpp"
 #include "dravik/visit.hpp"
 
@@ -76,23 +80,46 @@ BENCHMARK(BM_ReadSkipHeavy);
 void BM_ReadMemberHeavy(benchmark::State& state) { Read(state, MemberHeavy(std::size_t{1} << 20)); }
 BENCHMARK(BM_ReadMemberHeavy);
 
-// A long string list read deferred and written line by line, as the front end does it.
+class TextInput final : public cli::Input {
+ public:
+  explicit TextInput(std::string_view text) : text_(text) {}
+  ErrorPtr ReadAll(std::string& text) override {
+    text.assign(text_);
+    return nullptr;
+  }
+  ErrorPtr ReadView(std::string&, std::string_view& text) override {
+    text = text_;
+    return nullptr;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+// Keeps the size of what it is given.
+class CountingOutput final : public cli::Output {
+ public:
+  ErrorPtr Write(std::string_view data) override {
+    benchmark::DoNotOptimize(data.data());
+    size += data.size();
+    return nullptr;
+  }
+  std::size_t size = 0;
+};
+
+// A long string list read deferred and written as lines by the front end, json-to-flags in-process.
 void BM_ReadAndWriteLazyList(benchmark::State& state) {
   std::string text = R"({"general":{"config_locations":[)";
   for (int i = 0; text.size() < (std::size_t{1} << 20); ++i) {
     text += (i > 0 ? ",\"" : "\"") + std::string("/home/user/.config/yt-dlp/conf.d/") + std::to_string(i) + ".conf\"";
   }
   text += "]}}";
-  std::string out;
+  const std::string_view args[] = {"json-to-flags"};
   for (auto _ : state) {
-    const auto config = ReadDeferred(text);
-    if (!config) state.SkipWithError("reading failed");
-    out.clear();
-    config->VisitFlags([&](const FlagView& flag) {
-      AppendText(out, flag);
-      out += '\n';
-    });
-    benchmark::DoNotOptimize(out.data());
+    TextInput in(text);
+    CountingOutput out;
+    CountingOutput err;
+    if (cli::RunDravik(args, in, out, err) != 0) state.SkipWithError("json-to-flags failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -49,6 +49,19 @@ cc -O2 -static -o "$work/noop" bench/noop.c
 cc -O2 -o "$work/spawn_time" bench/spawn_time.c
 c++ -O3 -std=c++20 -Iinclude -o "$work/ondemand_ref" bench/ondemand_ref.cpp -lsimdjson
 cat=$(command -v cat)
+# A program the linker has just written takes more page faults to start than a copy of it or an
+# installed program (dravik at W1: 46 against 38, a tenth more time), presumably as its pages sit
+# in the page cache in smaller pieces. So every program is timed from a copy that cp wrote.
+for program in noop ondemand_ref; do
+  cp "$work/$program" "$work/$program.copy"
+  mv "$work/$program.copy" "$work/$program"
+done
+cp "$bin" "$work/dravik"
+bin=$work/dravik
+if [ -n "$old" ]; then
+  cp "$old" "$work/old"
+  old=$work/old
+fi
 
 # The documents are kept while the generator is unchanged: writing them takes a while.
 stamp=$(sha256sum bench/gen_workloads.py | cut -d' ' -f1)

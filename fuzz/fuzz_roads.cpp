@@ -1,9 +1,12 @@
 // Fuzz target: the two roads from a document to flag lines must agree on every input. The
 // executable's road (`dravik json-to-flags` in-process: lists deferred, flags visited, text forms
 // written into its buffer) gives exactly what a library caller gets from ReadConfig, ToFlags and
-// Flag::String, error message included. Reading with a report changes nothing but the report.
+// Flag::String, error message included. So do the visits of both configurations to a visitor that
+// makes each line on its own, runs of a list's flags included. Reading with a report changes
+// nothing but the report.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,7 @@
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/flag.hpp"
+#include "dravik/visit.hpp"
 
 namespace {
 
@@ -62,6 +66,33 @@ Printed ExecutableRoad(std::string_view json) {
   return {out.text, err.text};
 }
 
+// Each flag's line made on its own: the runs of a list go through the default VisitTexts, which
+// must hand on the same flags that the executable lays out from a run.
+class EachLine final : public dravik::FlagVisitor {
+ public:
+  void Visit(const dravik::FlagView& flag) override {
+    dravik::AppendText(text, flag);
+    text += '\n';
+  }
+  void VisitTexts(const dravik::FlagView& flag, std::span<const std::string_view> texts) override {
+    DRAVIK_REQUIRE(flag.Args.empty() && flag.AllowsMultiple && !texts.empty());
+    FlagVisitor::VisitTexts(flag, texts);
+  }
+  std::string text;
+};
+
+void CheckVisits(std::string_view json, const std::string& want) {
+  const auto config = dravik::ReadConfig(json);
+  const auto deferred = dravik::ReadDeferred(json);
+  DRAVIK_REQUIRE(config.has_value() && deferred.has_value());
+  EachLine read;
+  dravik::VisitFlags(*config, read);
+  DRAVIK_REQUIRE(read.text == want);
+  EachLine left;
+  deferred->VisitFlags(left);
+  DRAVIK_REQUIRE(left.text == want);
+}
+
 void CheckReport(std::string_view json) {
   const auto plain = dravik::ReadConfig(json);
   dravik::ReadReport report;
@@ -100,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Printed executable = ExecutableRoad(json);
   DRAVIK_REQUIRE(executable.out == library.out);
   DRAVIK_REQUIRE(executable.err == library.err);
+  if (library.err.empty()) CheckVisits(json, library.out);
   CheckReport(json);
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "dravik/catalogue.hpp"
 #include "dravik/config.hpp"
+#include "dravik/table/table.hpp"
 
 namespace dravik {
 namespace {
@@ -46,6 +47,32 @@ TEST(Catalogue, GroupsInOrderWithTheirMemberCounts) {
   EXPECT_EQ(Members().size(), 276u);
   EXPECT_EQ(Groups()[0].Record, "FlagsGeneral");
   EXPECT_EQ(Groups()[14].Record, "FlagsSponsorBlock");
+}
+
+// The records are filled at run time from the table's texts; they must say what the constant
+// table says, which the generated documentation is written from.
+TEST(Catalogue, RecordsAreTheConstantTable) {
+  ASSERT_EQ(Members().size(), table::kAllMembers.size());
+  for (const MemberInfo& want : table::kAllMembers) {
+    const MemberInfo& got = Members()[want.Index];
+    SCOPED_TRACE(want.Key);
+    EXPECT_EQ(got.Index, want.Index);
+    EXPECT_EQ(got.Group, want.Group);
+    EXPECT_EQ(got.Key, want.Key);
+    EXPECT_EQ(got.Name, want.Name);
+    EXPECT_EQ(got.Kind, want.Kind);
+    EXPECT_EQ(got.Flag, want.Flag);
+    EXPECT_EQ(got.ID, want.ID);
+    EXPECT_EQ(got.Repeats, want.Repeats);
+    EXPECT_EQ(Of(got.Fields), Of(want.Fields));
+    EXPECT_EQ(Of(got.Values), Of(want.Values));
+  }
+  for (const GroupInfo& want : table::kGroups) {
+    const GroupInfo& got = Groups()[want.Index];
+    EXPECT_EQ(got.Key, want.Key);
+    EXPECT_EQ(got.Record, want.Record);
+    EXPECT_EQ(got.Members.size(), want.Members.size());
+  }
 }
 
 TEST(Catalogue, MembersOfEveryKind) {

@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -24,6 +25,12 @@ class DRAVIK_API FlagVisitor {
   virtual ~FlagVisitor();
   // One flag. What `flag` refers to is valid only during the call.
   virtual void Visit(const FlagView& flag) = 0;
+  // Flags in a row that differ only in their one text argument, as a list of texts gives them:
+  // for each of `texts` in order, `flag` with that text as its only argument (`flag.Args` itself
+  // is empty). A list comes in one or more such runs. By default each flag goes to Visit; a
+  // visitor that writes flags out can lay out what they share once. What the arguments refer to
+  // is valid only during the call.
+  virtual void VisitTexts(const FlagView& flag, std::span<const std::string_view> texts);
 };
 
 // A callable that takes `const FlagView&`, as the visits below also accept.

@@ -1,6 +1,8 @@
 #include "cli/app.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,24 +28,71 @@ class LineWriter final : public FlagVisitor {
 
   void Visit(const FlagView& flag) override {
     if (error_) return;
-    AppendText(buffer_, flag);
-    buffer_ += '\n';
-    if (buffer_.size() >= kOutputBuffer) Hand();
+    line_.clear();
+    AppendText(line_, flag);
+    line_ += '\n';
+    Put(line_);
+    Lined();
+  }
+
+  // The lines of a run share everything up to the text: that is laid out once, and each line is
+  // it, the text's bytes and the end.
+  void VisitTexts(const FlagView& flag, std::span<const std::string_view> texts) override {
+    if (error_) return;
+    // The text form with the empty text as its argument, "&{id flag true []}", without the "]}".
+    constexpr std::string_view kEnd = "]}\n";
+    const ArgView empty{std::string_view("")};
+    line_.clear();
+    AppendText(line_, FlagView{flag.ID, flag.Flag, flag.AllowsMultiple, std::span(&empty, 1)});
+    const std::string_view prefix(line_.data(), line_.size() - (kEnd.size() - 1));
+    for (const std::string_view text : texts) {
+      Reserve(prefix.size() + text.size() + kEnd.size());
+      Append(prefix);
+      Append(text);
+      Append(kEnd);
+      Lined();
+      if (error_) return;
+    }
   }
 
   ErrorPtr Finish() {
-    if (!error_ && !buffer_.empty()) Hand();
+    if (!error_ && used_ > 0) Hand();
     return error_;
   }
 
  private:
+  // After a whole line: hands the buffer on once it is full.
+  void Lined() {
+    if (used_ >= kOutputBuffer) Hand();
+  }
   void Hand() {
-    error_ = out_.Write(buffer_);
-    buffer_.clear();
+    error_ = out_.Write(std::string_view(buffer_.get(), used_));
+    used_ = 0;
+  }
+  void Put(std::string_view data) {
+    Reserve(data.size());
+    Append(data);
+  }
+  // Room for `size` more bytes.
+  void Reserve(std::size_t size) {
+    if (capacity_ - used_ >= size) return;
+    const std::size_t capacity = std::max({capacity_ * 2, used_ + size, std::size_t{16} << 10});
+    std::unique_ptr<char[]> grown(new char[capacity]);  // left unfilled: every byte is written before it is read
+    if (used_ > 0) std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  // Only after Reserve.
+  void Append(std::string_view data) {
+    std::memcpy(buffer_.get() + used_, data.data(), data.size());
+    used_ += data.size();
   }
 
   Output& out_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::string line_;  // one line's text form, or the part a run's lines share
   ErrorPtr error_;
 };
 

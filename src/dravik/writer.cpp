@@ -93,7 +93,7 @@ std::string WriteJSON(const FlagConfig& config) {
           if (!K::IsSet(value)) return;
           out += any_member ? ",\"" : "\"";
           any_member = true;
-          out += member.info->Key;
+          out += table::MemberTextOf(member.index, table::MemberText::kKey);
           out += "\":";
           K::Write(out, value);
         },

@@ -142,7 +142,7 @@ class Binder {
           constexpr auto& members = GroupTraits<G>::kMembers;
           const std::size_t slot = Lookup(kMemberIndex<G>, key_);
           if (slot == members.size()) return;
-          member_ = members[slot].info->Index;
+          member_ = members[slot].index;
           target_ = Bind(group, members[slot]);
           key_at_ = key.begin;
           action = Action::kEnter;
@@ -364,12 +364,12 @@ class Binder {
     std::string path(kGroupKeys[static_cast<std::size_t>(group_)]);
     if (level < kInGroup) return path;
     path += '.';
-    path += kAllMembers[member_].Key;
+    path += MemberTextOf(member_, MemberText::kKey);
     if (level < kInList) return path;
     path += '[' + std::to_string(element_) + ']';
     if (level < kInRecord) return path;
     path += '.';
-    path += kAllMembers[member_].Fields[field_slot_];
+    path += MemberFields(member_)[field_slot_];
     return path;
   }
   std::string Path() const { return Path(level_); }

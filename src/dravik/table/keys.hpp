@@ -21,11 +21,21 @@ class FoldedKey {
   bool Usable() const { return usable_; }
   std::string_view View() const { return {buf_.data(), size_}; }
 
-  // As a string sink (json/token.hpp): every character one by one.
+  // As a string sink (json/token.hpp). Runs hold ASCII only, and are folded in one go.
   static constexpr bool kStopAtNonAscii = true;
   static constexpr bool kKeepsUtf8 = false;
   void Run(const char* from, const char* to) {
-    for (const char* p = from; p < to && usable_; ++p) CodePoint(static_cast<unsigned char>(*p));
+    const auto n = static_cast<std::size_t>(to - from);
+    if (!usable_ || n == 0) return;
+    if (n > buf_.size() - size_) {
+      usable_ = false;
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = from[i];
+      buf_[size_ + i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    size_ += n;
   }
   void CodePoint(char32_t cp) {
     if (!usable_) return;
@@ -55,8 +65,8 @@ class FoldedKey {
 };
 
 // The slot of `key` in `index` (of N keys), or N when it selects nothing.
-template <std::size_t N>
-std::size_t Lookup(const KeyIndex<N>& index, const FoldedKey& key) {
+template <std::size_t N, std::size_t Bytes>
+std::size_t Lookup(const KeyIndex<N, Bytes>& index, const FoldedKey& key) {
   return key.Usable() ? index.Find(key.View()) : N;
 }
 

@@ -123,6 +123,68 @@ inline constexpr auto kGroups = [] {
   return groups;
 }();
 
+// ---- Texts of the members at run time -----------------------------------------------------------
+// Every pointer in a position-independent program's data is relocated each time it starts, and the
+// catalogue's views would be most of that work. What runs on every conversion reads the members'
+// texts from one block by offset instead, which needs none.
+
+enum class MemberText : std::size_t { kKey, kName, kFlag, kID, Count };
+inline constexpr std::size_t kTextsPerMember = static_cast<std::size_t>(MemberText::Count);
+
+constexpr std::string_view TextOf(const MemberInfo& member, MemberText which) {
+  switch (which) {
+    case MemberText::kKey:
+      return member.Key;
+    case MemberText::kName:
+      return member.Name;
+    case MemberText::kFlag:
+      return member.Flag;
+    case MemberText::kID:
+      return member.ID;
+    case MemberText::Count:
+      break;
+  }
+  return {};
+}
+
+struct MemberTexts {
+  static constexpr std::size_t kBytes = [] {
+    std::size_t bytes = 0;
+    for (const MemberInfo& member : kAllMembers) {
+      for (std::size_t t = 0; t < kTextsPerMember; ++t) bytes += TextOf(member, static_cast<MemberText>(t)).size();
+    }
+    return bytes;
+  }();
+  std::array<char, kBytes> bytes{};
+  // Text t of member m is bytes [starts[m * kTextsPerMember + t], the next start).
+  std::array<std::uint32_t, kMemberCount * kTextsPerMember + 1> starts{};
+};
+
+inline constexpr MemberTexts kMemberTexts = [] {
+  MemberTexts texts;
+  std::size_t at = 0;
+  std::size_t n = 0;
+  for (const MemberInfo& member : kAllMembers) {
+    for (std::size_t t = 0; t < kTextsPerMember; ++t) {
+      texts.starts[n++] = static_cast<std::uint32_t>(at);
+      for (char c : TextOf(member, static_cast<MemberText>(t))) texts.bytes[at++] = c;
+    }
+  }
+  texts.starts[n] = static_cast<std::uint32_t>(at);
+  return texts;
+}();
+
+// Text `which` of the member with index `member`, as MemberInfo has it.
+constexpr std::string_view MemberTextOf(std::size_t member, MemberText which) {
+  const std::size_t i = member * kTextsPerMember + static_cast<std::size_t>(which);
+  return {kMemberTexts.bytes.data() + kMemberTexts.starts[i], kMemberTexts.starts[i + 1] - kMemberTexts.starts[i]};
+}
+
+// MemberInfo::Fields of the member with index `member`.
+inline std::span<const std::string_view> MemberFields(std::size_t member) {
+  return WithKind(kMemberKinds[member], [](auto traits) { return FieldKeysOf<decltype(traits)>(); });
+}
+
 // ---- Member descriptors -------------------------------------------------------------------------
 
 inline constexpr std::size_t kKindCount = 0
@@ -139,7 +201,7 @@ using FieldPtr = decltype(FieldPtrOf<G>(std::make_index_sequence<kKindCount>{}))
 
 template <class G>
 struct Member {
-  const MemberInfo* info = nullptr;
+  std::size_t index = 0;  // MemberInfo::Index
   FieldPtr<G> field;
 
   constexpr Kind kind() const { return static_cast<Kind>(field.index()); }
@@ -195,7 +257,7 @@ struct GroupTraits;
   }                                                                                           \
   ;                                                                                           \
   std::array<Member<Record>, std::size(fields)> members{};                                   \
-  for (std::size_t i = 0; i < members.size(); ++i) members[i] = {&kAllMembers[kFirst + i], fields[i]}; \
+  for (std::size_t i = 0; i < members.size(); ++i) members[i] = {kFirst + i, fields[i]};              \
   return members;                                                                             \
   }();                                                                                        \
   }                                                                                           \
@@ -230,30 +292,59 @@ void ForEachMember(F&& f, Group& group, More&... more) {
 // character are U+017F (to s) and U+212A (to k), so folding a candidate key to lowercase ASCII and
 // comparing it byte for byte decides both rules at once.
 
-// A sorted index of N keys for binary search.
-template <std::size_t N>
-struct KeyIndex {
-  std::array<std::string_view, N> keys{};
-  std::array<std::size_t, N> slots{};
+// Keys in the order of a key index: shorter first, then byte by byte, so that most steps of a search
+// compare only sizes.
+constexpr bool KeyBefore(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
 
+// An index of N keys, laid out in `Bytes` bytes, for binary search in KeyBefore order.
+template <std::size_t N, std::size_t Bytes>
+struct KeyIndex {
+  std::array<char, Bytes> bytes{};
+  std::array<std::uint16_t, N + 1> starts{};  // the i-th key in order is bytes [starts[i], starts[i + 1])
+  std::array<std::uint16_t, N> slots{};
+
+  constexpr std::string_view Key(std::size_t i) const {
+    return {bytes.data() + starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])};
+  }
   // The slot of `folded`, or N when no key equals it.
   constexpr std::size_t Find(std::string_view folded) const {
-    auto it = std::lower_bound(keys.begin(), keys.end(), folded);
-    if (it == keys.end() || *it != folded) return N;
-    return slots[static_cast<std::size_t>(it - keys.begin())];
+    std::size_t low = 0;
+    std::size_t high = N;
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (KeyBefore(Key(mid), folded)) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return low < N && Key(low) == folded ? slots[low] : N;
   }
 };
 
 template <std::size_t N>
-consteval KeyIndex<N> MakeKeyIndex(const std::array<std::string_view, N>& keys) {
-  KeyIndex<N> index;
+consteval std::size_t KeyBytes(const std::array<std::string_view, N>& keys) {
+  std::size_t bytes = 0;
+  for (std::string_view key : keys) bytes += key.size();
+  return bytes;
+}
+
+template <std::size_t Bytes, std::size_t N>
+consteval KeyIndex<N, Bytes> MakeKeyIndex(const std::array<std::string_view, N>& keys) {
+  KeyIndex<N, Bytes> index;
   std::array<std::size_t, N> order{};
   for (std::size_t i = 0; i < N; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return KeyBefore(keys[a], keys[b]); });
+  std::size_t at = 0;
   for (std::size_t i = 0; i < N; ++i) {
-    index.keys[i] = keys[order[i]];
-    index.slots[i] = order[i];
+    const std::string_view key = keys[order[i]];
+    index.starts[i] = static_cast<std::uint16_t>(at);
+    for (char c : key) index.bytes[at++] = c;
+    index.slots[i] = static_cast<std::uint16_t>(order[i]);
   }
+  index.starts[N] = static_cast<std::uint16_t>(at);
   return index;
 }
 
@@ -261,15 +352,15 @@ template <class G>
 consteval auto MemberKeys() {
   constexpr auto& members = GroupTraits<G>::kMembers;
   std::array<std::string_view, members.size()> keys{};
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = members[i].info->Key;
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = kAllMembers[members[i].index].Key;
   return keys;
 }
 
 template <class G>
-inline constexpr auto kMemberIndex = MakeKeyIndex(MemberKeys<G>());
-inline constexpr auto kGroupIndex = MakeKeyIndex(kGroupKeys);
+inline constexpr auto kMemberIndex = MakeKeyIndex<KeyBytes(MemberKeys<G>())>(MemberKeys<G>());
+inline constexpr auto kGroupIndex = MakeKeyIndex<KeyBytes(kGroupKeys)>(kGroupKeys);
 template <class R>
-inline constexpr auto kFieldIndex = MakeKeyIndex(kFieldKeys<R>);
+inline constexpr auto kFieldIndex = MakeKeyIndex<KeyBytes(kFieldKeys<R>)>(kFieldKeys<R>);
 
 // The longest key of the table; a longer candidate matches nothing.
 inline constexpr std::size_t kMaxKeyLength = [] {

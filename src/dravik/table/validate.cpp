@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dravik/catalogue.hpp"
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/quote.hpp"
@@ -46,7 +47,7 @@ void CheckEnumerations(const G& group, std::vector<ErrJSONParsingFlag>& errors) 
         using K = decltype(traits);
         if constexpr (!K::kValues.empty()) {
           if (!value || std::find(K::kValues.begin(), K::kValues.end(), *value) != K::kValues.end()) return;
-          const MemberInfo& info = *member.info;
+          const MemberInfo& info = Members()[member.index];
           std::string path = JoinPath(info.Group, info.Key);
           std::string message =
               "invalid value for " + path + ": " + Quote(*value) + " (expected one of: " + ListText(K::kValues) + ")";
@@ -70,7 +71,7 @@ void CheckDuplicates(const G& group, std::vector<ErrJSONParsingFlag>& errors) {
           bool emits = false;
           K::Emit(storage, [&](std::span<const ArgView>) { emits = true; });
           if (!emits) return;
-          const MemberInfo* info = member.info;
+          const MemberInfo* info = &Members()[member.index];
           auto it = std::find_if(by_id.begin(), by_id.end(), [&](const auto& entry) { return entry.first == info->ID; });
           if (it == by_id.end()) {
             by_id.emplace_back(info->ID, std::vector<const MemberInfo*>{info});

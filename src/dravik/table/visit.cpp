@@ -14,6 +14,8 @@
 
 #include "dravik/config.hpp"
 #include "dravik/flag.hpp"
+#include "dravik/json/scan.hpp"
+#include "dravik/json/token.hpp"
 #include "dravik/json/walk.hpp"
 #include "dravik/table/keys.hpp"
 #include "dravik/table/kinds.hpp"
@@ -26,20 +28,19 @@ namespace {
 
 using json::Action;
 
-// Decodes a deferred list's array (checked when it was read, so it cannot fail) one element at a
-// time, exactly as reading stores elements, and hands each to f(const Element::Value&).
-template <class E, class F>
-class DeferredElements {
+// Decodes a deferred record list's array (checked when it was read, so it cannot fail) one record
+// at a time, exactly as reading stores records, and hands each to f(const R&).
+template <class R, class F>
+class DeferredRecords {
  public:
-  explicit DeferredElements(F& f) : f_(f) {}
+  explicit DeferredRecords(F& f) : f_(f) {}
 
   Action Object(const char*) {
-    if constexpr (!kRecords) return Action::kSkip;  // a text list has no objects
-    value_ = {};
+    record_ = {};
     return Action::kEnter;
   }
   void ObjectEnd(const char*) {
-    f_(value_);
+    f_(record_);
     field_ = nullptr;
   }
   Action Array(const char*) { return Action::kEnter; }  // only the list's own array is entered
@@ -49,56 +50,118 @@ class DeferredElements {
     return key_;
   }
   Action Key(const json::StringToken&) {
-    if constexpr (kRecords) field_ = SelectField(value_, key_);
+    field_ = SelectField(record_, key_);
     return field_ != nullptr ? Action::kEnter : Action::kSkip;
   }
-  // Decoded as it is checked, into the field or the text.
+  // Decoded as it is checked, into the field.
   std::string* StringTarget() {
-    if constexpr (kRecords) {
-      field_->clear();
-      return field_;
-    } else {
-      value_.clear();
-      return &value_;
-    }
+    field_->clear();
+    return field_;
   }
-  void String(const json::StringToken&) {
-    if constexpr (!kRecords) f_(value_);
-  }
+  void String(const json::StringToken&) {}
   void Number(const json::NumberToken&) {}
   void Literal(json::Literal, const char*) {
-    // Only null gets here: the empty text, an empty field, or no record.
-    if constexpr (kRecords) {
-      if (field_ != nullptr) field_->clear();
-    } else {
-      value_.clear();
-      f_(value_);
-    }
+    // Only null gets here: an empty field, or no record.
+    if (field_ != nullptr) field_->clear();
   }
 
  private:
-  static constexpr bool kRecords = !std::is_same_v<E, TextElement>;
-
   F& f_;
-  typename E::Value value_;  // the element being decoded
+  R record_;  // the record being decoded
   std::string* field_ = nullptr;
   FoldedKey key_;
 };
 
-// Calls emit(member, repeatable, args) for each flag of `group`, member by member in record order.
-// With `lists`, a list member deferred there is decoded from the input instead.
+// Gathers the elements of one text list and hands them on in runs.
+class TextRuns {
+ public:
+  TextRuns(std::size_t member, FlagVisitor& visitor)
+      : id_(MemberTextOf(member, MemberText::kID)), flag_(MemberTextOf(member, MemberText::kFlag)), visitor_(visitor) {}
+
+  void Add(std::string_view text) {
+    texts_[size_++] = text;
+    if (size_ == texts_.size()) Flush();
+  }
+  // Hands on what was added; Add's texts need live only until then.
+  void Flush() {
+    if (size_ == 0) return;
+    visitor_.VisitTexts(FlagView{id_, flag_, true, {}}, std::span(texts_.data(), size_));
+    size_ = 0;
+  }
+
+ private:
+  std::string_view id_;
+  std::string_view flag_;
+  FlagVisitor& visitor_;
+  std::array<std::string_view, 256> texts_;
+  std::size_t size_ = 0;
+};
+
+// Goes through a deferred text list's array (checked when it was read, so it cannot fail). An
+// element that stands for itself, ASCII without escapes, is handed on as the bytes between its
+// quotes; any other is decoded exactly as reading stores elements.
+class DeferredTexts {
+ public:
+  explicit DeferredTexts(TextRuns& runs) : runs_(runs) {}
+
+  Action Object(const char*) { return Action::kSkip; }  // a text list has no objects
+  void ObjectEnd(const char*) {}
+  Action Array(const char*) { return Action::kEnter; }  // only the list's own array is entered
+  void ArrayEnd(const char*) {}
+  Action Key(const json::StringToken&) { return Action::kSkip; }
+  void String(const json::StringToken& string) {
+    const std::string_view body = string.Body();
+    const char* end = body.data() + body.size();
+    if (json::FindStringStop<true>(body.data(), end) == end) {
+      runs_.Add(body);
+      return;
+    }
+    decoded_.clear();
+    json::Tokens tokens(string.begin, string.end);
+    const char* p = string.begin + 1;
+    json::AppendSink sink{decoded_};
+    tokens.String(p, sink);
+    runs_.Add(decoded_);
+    runs_.Flush();  // before decoded_ is used again
+  }
+  void Number(const json::NumberToken&) {}
+  void Literal(json::Literal, const char*) { runs_.Add(""); }  // only null: the empty text
+
+ private:
+  TextRuns& runs_;
+  std::string decoded_;
+};
+
+// Calls emit(member index, flag) for each flag of `group`, member by member in record order, but
+// hands the flags of a text list to visitor.VisitTexts. With `lists`, a list member deferred there
+// is decoded from the input instead.
 template <class G, class Emit>
-void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, Emit&& emit) {
+void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, FlagVisitor& visitor, Emit&& emit) {
   ForEachMember(
       [&](const auto& member, auto traits, const auto& storage) {
         using K = decltype(traits);
-        auto one = [&](std::span<const ArgView> args) { emit(*member.info, K::kRepeats, args); };
+        auto one = [&](std::span<const ArgView> args) {
+          emit(member.index, FlagView{MemberTextOf(member.index, MemberText::kID),
+                                      MemberTextOf(member.index, MemberText::kFlag), K::kRepeats, args});
+        };
         if constexpr (ListKindTraits<K>) {
-          if (lists != nullptr && !(*lists)[member.info->Index].empty()) {
+          const std::string_view deferred = lists != nullptr ? (*lists)[member.index] : std::string_view();
+          json::SyntaxError never;
+          if constexpr (std::is_same_v<typename K::Element, TextElement>) {
+            if (deferred.empty() && storage.empty()) return;
+            TextRuns runs(member.index, visitor);
+            if (!deferred.empty()) {
+              DeferredTexts texts(runs);
+              json::Walk(deferred, texts, never);
+            } else {
+              for (const std::string& text : storage) runs.Add(text);
+            }
+            runs.Flush();
+            return;
+          } else if (!deferred.empty()) {
             auto element = [&](const auto& value) { K::Element::Emit(value, one); };
-            DeferredElements<typename K::Element, decltype(element)> elements(element);
-            json::SyntaxError never;
-            json::Walk((*lists)[member.info->Index], elements, never);
+            DeferredRecords<typename K::Element::Value, decltype(element)> records(element);
+            json::Walk(deferred, records, never);
             return;
           }
         }
@@ -112,14 +175,14 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, E
 void EachFlag(const FlagConfig& config, const std::vector<std::string_view>* lists, FlagVisitor& visitor) {
   std::array<bool, kMemberCount> taken{};
   ForEachGroup(config, [&](const auto& group) {
-    EachGroupFlag(group, lists, [&](const MemberInfo& member, bool repeatable, std::span<const ArgView> args) {
+    EachGroupFlag(group, lists, visitor, [&](std::size_t member, const FlagView& flag) {
       // Repeatable flags are always kept and claim no ID.
-      if (!repeatable) {
-        bool& seen = taken[kIdSlot[member.Index]];
+      if (!flag.AllowsMultiple) {
+        bool& seen = taken[kIdSlot[member]];
         if (seen) return;
         seen = true;
       }
-      visitor.Visit(FlagView{member.ID, member.Flag, repeatable, args});
+      visitor.Visit(flag);
     });
   });
 }
@@ -149,9 +212,7 @@ class FlagsBuilder final : public FlagVisitor {
 template <class G>
 Flags GroupToFlags(const G& group) {
   FlagsBuilder builder;
-  EachGroupFlag(group, nullptr, [&](const MemberInfo& member, bool repeatable, std::span<const ArgView> args) {
-    builder.Visit(FlagView{member.ID, member.Flag, repeatable, args});
-  });
+  EachGroupFlag(group, nullptr, builder, [&](std::size_t, const FlagView& flag) { builder.Visit(flag); });
   return std::move(builder.flags);
 }
 
@@ -169,6 +230,13 @@ Flags FlagConfig::ToFlags() const {
 }
 
 FlagVisitor::~FlagVisitor() = default;
+
+void FlagVisitor::VisitTexts(const FlagView& flag, std::span<const std::string_view> texts) {
+  for (std::string_view text : texts) {
+    const ArgView arg{text};
+    Visit(FlagView{flag.ID, flag.Flag, flag.AllowsMultiple, std::span(&arg, 1)});
+  }
+}
 
 void VisitFlags(const FlagConfig& config, FlagVisitor& visitor) { table::EachFlag(config, nullptr, visitor); }
 
