@@ -45,10 +45,21 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cc -O2 -static -o "$work/noop" bench/noop.c
+cc -O2 -static -o "$work/noop.linked" bench/noop.c
 cc -O2 -o "$work/spawn_time" bench/spawn_time.c
-c++ -O3 -std=c++20 -Iinclude -o "$work/ondemand_ref" bench/ondemand_ref.cpp -lsimdjson
+c++ -O3 -std=c++20 -Iinclude -o "$work/ondemand_ref.linked" bench/ondemand_ref.cpp -lsimdjson
 cat=$(command -v cat)
+# Every timed program runs from a copy: a file the linker has just written starts measurably slower
+# (about 10% for dravik on W1 here) than the same bytes copied, as installed programs are, until its
+# pages leave the page cache. The copies put dravik, the old binary and the floors on equal terms.
+cp "$work/noop.linked" "$work/noop"
+cp "$work/ondemand_ref.linked" "$work/ondemand_ref"
+cp "$bin" "$work/dravik"
+bin=$work/dravik
+if [ -n "$old" ]; then
+  cp "$old" "$work/old"
+  old=$work/old
+fi
 
 # The documents are kept while the generator is unchanged: writing them takes a while.
 stamp=$(sha256sum bench/gen_workloads.py | cut -d' ' -f1)
