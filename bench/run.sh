@@ -45,17 +45,15 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cc -O2 -static -o "$work/noop" bench/noop.c
+cc -O2 -static -o "$work/noop.linked" bench/noop.c
 cc -O2 -o "$work/spawn_time" bench/spawn_time.c
-c++ -O3 -std=c++20 -Iinclude -o "$work/ondemand_ref" bench/ondemand_ref.cpp -lsimdjson
+c++ -O3 -std=c++20 -Iinclude -o "$work/ondemand_ref.linked" bench/ondemand_ref.cpp -lsimdjson
 cat=$(command -v cat)
-# A program the linker has just written takes more page faults to start than a copy of it or an
-# installed program (dravik at W1: 46 against 38, a tenth more time), presumably as its pages sit
-# in the page cache in smaller pieces. So every program is timed from a copy that cp wrote.
-for program in noop ondemand_ref; do
-  cp "$work/$program" "$work/$program.copy"
-  mv "$work/$program.copy" "$work/$program"
-done
+# Every timed program runs from a copy: a file the linker has just written starts measurably slower
+# (about 10% for dravik on W1 here) than the same bytes copied, as installed programs are, until its
+# pages leave the page cache. The copies put dravik, the old binary and the floors on equal terms.
+cp "$work/noop.linked" "$work/noop"
+cp "$work/ondemand_ref.linked" "$work/ondemand_ref"
 cp "$bin" "$work/dravik"
 bin=$work/dravik
 if [ -n "$old" ]; then

@@ -2,16 +2,22 @@
 // whose reader goes away, and error output that cannot be written. Output that is lost is never
 // reported as success, and nothing hangs. (A full device for help and flag lines, a closed output
 // for help, and a directory as input are among the end-to-end cases of cli_test.)
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/app.hpp"
+#include "cli/fd_streams.hpp"
 #include "support/process.hpp"
 #include "support/streams.hpp"
 
@@ -130,6 +136,129 @@ TEST(StreamsInProcess, OutputCutAnywhereIsAFailure) {
       TextOutput err;
       EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 1) << "cut at " << limit;
       EXPECT_EQ(err.text, "Error: write standard output: No space left on device\n") << "cut at " << limit;
+    }
+  }
+}
+
+// ---- Standard input from a regular file, mapped or read -----------------------------------------
+
+// A file of the test's own, removed at the end.
+class TempFile {
+ public:
+  explicit TempFile(std::string_view content) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dravik-input-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return;
+    path_ = pattern;
+    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
+  }
+  ~TempFile() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A text list of about `bytes`, which makes as many flag lines, with a scalar member after it.
+std::string ListDocument(std::size_t bytes) {
+  std::string doc = R"({"general":{"config_locations":[)";
+  for (int i = 0; doc.size() < bytes; ++i) doc += (i > 0 ? ",\"" : "\"") + std::to_string(i) + "-some-padding-text\"";
+  return doc + R"(]},"network":{"proxy":"p"}})";
+}
+
+using dravik::cli::FdInput;
+
+// Sizes on both sides of where a file starts being mapped instead of read.
+constexpr std::size_t kSmallFile = 4000;
+constexpr std::size_t kLargeFile = 300000;
+
+TEST(FileInput, ReadsFromTheOffsetToTheEndAndConsumesIt) {
+  // Catches a mapping that starts at the beginning of the file instead of at the descriptor's
+  // offset (a caller that read part of it first), and one that leaves the offset where it was.
+  for (std::size_t size : {kSmallFile, kLargeFile}) {
+    SCOPED_TRACE(size);
+    const std::string prefix(5000, 'x');
+    const std::string doc = ListDocument(size);
+    const TempFile file(prefix + doc);
+    const int fd = open(file.path().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(lseek(fd, static_cast<off_t>(prefix.size()), SEEK_SET), static_cast<off_t>(prefix.size()));
+    {
+      FdInput in(fd, "standard input");
+      std::string storage;
+      std::string_view text;
+      ASSERT_EQ(in.ReadView(storage, text), nullptr);
+      EXPECT_EQ(text, doc);
+      EXPECT_EQ(in.CheckView(), nullptr);
+      EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(prefix.size() + doc.size()));
+    }
+    close(fd);
+  }
+}
+
+// Standard input that another process cuts short at a chosen moment: right after the text was
+// handed out, or once reading checked it (so that writing the lists meets the loss).
+class ShrinkingInput final : public dravik::cli::Input {
+ public:
+  ShrinkingInput(FdInput& in, std::string path, off_t size, bool after_check)
+      : in_(in), path_(std::move(path)), size_(size), after_check_(after_check) {}
+
+  dravik::ErrorPtr ReadAll(std::string& text) override { return in_.ReadAll(text); }
+  dravik::ErrorPtr ReadView(std::string& storage, std::string_view& text) override {
+    dravik::ErrorPtr err = in_.ReadView(storage, text);
+    if (!after_check_) Shrink();
+    return err;
+  }
+  dravik::ErrorPtr CheckView() override {
+    dravik::ErrorPtr err = in_.CheckView();
+    if (after_check_) Shrink();
+    return err;
+  }
+
+ private:
+  void Shrink() {
+    if (shrunk_) return;
+    shrunk_ = true;
+    EXPECT_EQ(truncate(path_.c_str(), size_), 0);
+  }
+
+  FdInput& in_;
+  std::string path_;
+  off_t size_;
+  bool after_check_;
+  bool shrunk_ = false;
+};
+
+TEST(FileInput, AFileThatShrinksWhileReadIsAReadError) {
+  // Catches the process dying of SIGBUS on the lost pages, the zeros that stand in for them read
+  // as a syntax error, and a shrink inside the last page (which raises no signal) going unnoticed.
+  // The file is cut to nothing, at a page boundary, inside a page, and one byte short.
+  const std::string doc = ListDocument(kLargeFile);
+  for (const bool after_check : {false, true}) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{8192}, std::size_t{10000}, doc.size() - 1}) {
+      SCOPED_TRACE(testing::Message() << (after_check ? "while writing, " : "while reading, ") << "cut to " << size);
+      const TempFile file(doc);
+      const int fd = open(file.path().c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      {
+        FdInput fd_in(fd, "standard input");
+        ShrinkingInput in(fd_in, file.path(), static_cast<off_t>(size), after_check);
+        TextOutput out;
+        TextOutput err;
+        const std::string_view args[] = {"json-to-flags"};
+        EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 1);
+        EXPECT_EQ(err.text, "Error: read standard input: the file shrank while it was read\n");
+        if (!after_check) {
+          EXPECT_EQ(out.text, "");
+        }
+      }
+      close(fd);
     }
   }
 }

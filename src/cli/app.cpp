@@ -103,12 +103,16 @@ ErrorPtr JsonToFlags(Input& in, Output& out) {
   // Lists stay in the input until they are written, so a list of millions of elements is never
   // held twice. Reading checks everything first: a failure prints no flag at all.
   Expected<DeferredConfig, ErrJSONRead> config = ReadDeferred(text);
+  // Text lost while it was read is a read failure, whatever the reader made of it.
+  if (auto err = in.CheckView()) return err;
   if (!config) {
     auto err = std::make_shared<ErrJSONRead>(std::move(config).error());
     return std::make_shared<ErrWrapped>("failed to unmarshal JSON: " + err->Message(), err);
   }
   LineWriter lines(out);
   config->VisitFlags(lines);
+  // Lists are read again while they are written; lines already written stay, the status tells.
+  if (auto err = in.CheckView()) return err;
   return lines.Finish();
 }
 

@@ -37,6 +37,9 @@ class Input {
     text = storage;
     return err;
   }
+  // Whether the text ReadView set still holds what was read; an input whose text can be lost
+  // afterwards (a mapped file that shrinks) fails here as a read would have.
+  virtual ErrorPtr CheckView() { return nullptr; }
 };
 
 // A boolean flag: true when given bare, or set with --name=value / -x=value.
