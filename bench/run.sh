@@ -50,8 +50,9 @@ cc -O2 -o "$work/spawn_time" bench/spawn_time.c
 c++ -O3 -std=c++20 -Iinclude -o "$work/ondemand_ref.linked" bench/ondemand_ref.cpp -lsimdjson
 cat=$(command -v cat)
 # Every timed program runs from a copy: a file the linker has just written starts measurably slower
-# (about 10% for dravik on W1 here) than the same bytes copied, as installed programs are, until its
-# pages leave the page cache. The copies put dravik, the old binary and the floors on equal terms.
+# (more page faults, about 10% more time for dravik on W1 here) than the same bytes copied, as
+# installed programs are, presumably as its pages sit in the page cache in smaller pieces. The copies
+# put dravik, the old binary and the floors on equal terms.
 cp "$work/noop.linked" "$work/noop"
 cp "$work/ondemand_ref.linked" "$work/ondemand_ref"
 cp "$bin" "$work/dravik"
