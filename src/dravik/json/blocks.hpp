@@ -95,8 +95,8 @@ class BlockScanner {
 
   // The next token outside strings, or the end of the text. The next place after a string's
   // opening quote is its closing quote, which Close takes.
-  const char* NextToken() {
-    if (taken_ == listed_ && !Refill()) return end_;
+  [[gnu::always_inline]] const char* NextToken() {
+    if (taken_ == listed_ && !Refill()) [[unlikely]] return end_;
     return base_ + (entries_[taken_++] & kEntryOffset);
   }
 
@@ -106,8 +106,8 @@ class BlockScanner {
     bool escapes = false;         // a backslash or a control character in between
     bool non_ascii = false;       // a byte of 0x80 or above in between
   };
-  StringEnd Close() {
-    if (taken_ == listed_ && !Refill()) return {};
+  [[gnu::always_inline]] StringEnd Close() {
+    if (taken_ == listed_ && !Refill()) [[unlikely]] return {};
     const BlockEntry entry = entries_[taken_++];
     return {base_ + (entry & kEntryOffset), (entry & kEntryEscapes) != 0, (entry & kEntryNonAscii) != 0};
   }
