@@ -63,6 +63,51 @@ inline std::uint64_t PrefixXorShifting(std::uint64_t x) {
   return x;
 }
 
+// The closing quotes of the strings that hold a marked byte. `spans` holds every string's bytes
+// after its opening quote, its closing quote included, so that runs of spans are strings (or
+// their parts in this block), apart by at least the opening quote; `marks` lie in them. Adding the
+// marks to the spans carries from each mark through the rest of its run and clears its closing
+// quote, and goes no further; `carry` adds one more at bit 0 for a string that came in marked
+// already, and is left telling whether the string going on into the next block is marked.
+inline std::uint64_t MarkedCloses(std::uint64_t spans, std::uint64_t marks, std::uint64_t closes, bool& carry) {
+  std::uint64_t sum = 0;
+  bool out = __builtin_add_overflow(spans, marks, &sum);
+  out |= __builtin_add_overflow(sum, std::uint64_t{carry}, &sum);
+  // A carry out of the last byte goes on only when that byte is no closing quote.
+  carry = out && (closes >> 63) == 0;
+  return closes & ~sum;
+}
+
+// Writes the entries of `places` from `offset` on, with `flags(at)` or'ed into each, eight at a
+// time whether there are so many or not: a loop that ran once per place would mispredict its end
+// in nearly every block. The entries past the count are written over later.
+template <class Flags>
+inline BlockEntry* Flatten(std::uint64_t places, unsigned offset, BlockEntry* out, Flags flags) {
+  const int count = std::popcount(places);
+  BlockEntry* at = out;
+  auto eight = [&] {
+    for (int i = 0; i < 8; ++i) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(places));
+      at[i] = static_cast<BlockEntry>((offset + bit) | flags(bit));
+      places &= places - 1;
+      // Hides from the compiler when `places` runs out, which it would otherwise test for after
+      // each entry, bringing the branches back.
+      __asm__("" : "+r"(places));
+    }
+    at += 8;
+  };
+  eight();
+  if (count > 8) {
+    eight();
+    if (count > 16) {
+      do {
+        eight();
+      } while (places != 0);
+    }
+  }
+  return out + count;
+}
+
 // Lists the places of a block whose string-delimiting quotes are `quotes`, with `parity` their
 // prefix xor, from offset `offset` of the batch; `valid` masks the bytes past the end of the text.
 inline BlockEntry* IndexBlock(const BlockBits& bits, std::uint64_t quotes, std::uint64_t parity, std::uint64_t valid,
@@ -77,56 +122,22 @@ inline BlockEntry* IndexBlock(const BlockBits& bits, std::uint64_t quotes, std::
   const std::uint64_t other = ~(bits.space | bits.structural | bits.quote);
   const std::uint64_t other_starts = other & ~((other << 1) | carry.other);
   carry.other = other >> 63;
-  std::uint64_t places = (((bits.structural | other_starts) & ~(bodies | closes)) | quotes) & valid;
+  const std::uint64_t places = (((bits.structural | other_starts) & ~(bodies | closes)) | quotes) & valid;
   const std::uint64_t escapes = (bits.backslash | bits.control) & bodies;
   const std::uint64_t non_ascii = bits.high & bodies;
   if ((escapes | non_ascii) == 0 && !carry.escapes && !carry.non_ascii) {
-    // Eight at a time whether there are so many or not, as a loop that ran once per place would
-    // mispredict its end in nearly every block; the entries past the count are written over later.
-    const int count = std::popcount(places);
-    BlockEntry* at = out;
-    auto eight = [&] {
-      for (int i = 0; i < 8; ++i) {
-        at[i] = static_cast<BlockEntry>(offset + static_cast<unsigned>(std::countr_zero(places)));
-        places &= places - 1;
-        // Hides from the compiler when `places` runs out, which it would otherwise test for after
-        // each entry, bringing the branches back.
-        __asm__("" : "+r"(places));
-      }
-      at += 8;
-    };
-    eight();
-    if (count > 8) {
-      eight();
-      if (count > 16) {
-        do {
-          eight();
-        } while (places != 0);
-      }
-    }
-    return out + count;
+    return Flatten(places, offset, out, [](unsigned) { return 0U; });
   }
   // Some string here, or one that goes on from an earlier block, needs a closer look: its closing
   // quote says so.
-  std::uint64_t escapes_left = escapes;
-  std::uint64_t non_ascii_left = non_ascii;
-  for (; places != 0; places &= places - 1) {
-    const int at = std::countr_zero(places);
-    auto entry = static_cast<BlockEntry>(offset + at);
-    if (((closes >> at) & 1) != 0) {
-      const std::uint64_t before = (std::uint64_t{1} << at) - 1;
-      if (carry.escapes || (escapes_left & before) != 0) entry |= kEntryEscapes;
-      if (carry.non_ascii || (non_ascii_left & before) != 0) entry |= kEntryNonAscii;
-      escapes_left &= ~before;
-      non_ascii_left &= ~before;
-      carry.escapes = false;
-      carry.non_ascii = false;
-    }
-    *out++ = entry;
-  }
-  carry.escapes = carry.escapes || escapes_left != 0;
-  carry.non_ascii = carry.non_ascii || non_ascii_left != 0;
-  return out;
+  const std::uint64_t spans = bodies | closes;
+  const std::uint64_t escape_closes = MarkedCloses(spans, escapes, closes, carry.escapes);
+  const std::uint64_t non_ascii_closes = MarkedCloses(spans, non_ascii, closes, carry.non_ascii);
+  return Flatten(places, offset, out, [&](unsigned bit) {
+    bit &= 63;  // 64 in the slots past the count
+    return static_cast<unsigned>(((escape_closes >> bit) & 1) * kEntryEscapes |
+                                 ((non_ascii_closes >> bit) & 1) * kEntryNonAscii);
+  });
 }
 
 // The quotes of a block that delimit strings: those no backslash escapes.
