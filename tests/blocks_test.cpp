@@ -443,5 +443,100 @@ TEST_F(BlockScan, IndexersAgreeWithThePortableOne) {
   }
 }
 
+// A random valid value, white space and all, whose strings hold escapes, control characters (as
+// escapes only) and bytes of 0x80 and above.
+void AddValue(std::mt19937& random, std::string& out, int depth) {
+  static constexpr std::string_view kSpaces[] = {"", "", " ", "\n  ", "\t", "\r\n"};
+  static constexpr std::string_view kPieces[] = {"a", "bc", " ", "{", ":", "\\n", "\\\\", "\\\"",
+                                                 "\\u00e9", "\xc3\xa9", "\x7f", "\xf0\x9f\x98\x80"};
+  static constexpr std::string_view kScalars[] = {"0", "-12", "3.25", "1e5", "-0.5E-3", "true", "false", "null"};
+  auto space = [&] { out += kSpaces[random() % std::size(kSpaces)]; };
+  auto string = [&] {
+    out += '"';
+    for (std::size_t n = random() % 6; n > 0; --n) out += kPieces[random() % std::size(kPieces)];
+    out += '"';
+  };
+  space();
+  const auto kind = random() % (depth > 3 ? 2 : 4);
+  if (kind == 0) {
+    string();
+  } else if (kind == 1) {
+    out += kScalars[random() % std::size(kScalars)];
+  } else {
+    out += kind == 2 ? '[' : '{';
+    for (std::size_t n = random() % 5, i = 0; i < n; ++i) {
+      if (i > 0) out += ',';
+      if (kind == 3) {
+        space();
+        string();
+        space();
+        out += ':';
+      }
+      AddValue(random, out, depth + 1);
+    }
+    space();
+    out += kind == 2 ? ']' : '}';
+  }
+  space();
+}
+
+// What the indexer must list for a valid text, worked out byte by byte: every token start, and
+// every closing quote flagged exactly when its string holds a backslash or a control character,
+// and when it holds a byte of 0x80 and above.
+std::vector<BlockEntry> EntriesByBytes(std::string_view text) {
+  std::vector<BlockEntry> entries;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (IsSpace(c)) {
+      ++i;
+      continue;
+    }
+    entries.push_back(static_cast<BlockEntry>(i));
+    if (c == '"') {
+      unsigned flags = 0;
+      std::size_t j = i + 1;
+      for (; text[j] != '"'; ++j) {
+        const auto u = static_cast<unsigned char>(text[j]);
+        if (u == '\\' || u < 0x20) flags |= kEntryEscapes;
+        if (u >= 0x80) flags |= kEntryNonAscii;
+        if (u == '\\') ++j;
+      }
+      entries.push_back(static_cast<BlockEntry>(j | flags));
+      i = j + 1;
+    } else if (IsDelimiter(c)) {
+      ++i;
+    } else {
+      while (i < text.size() && !IsDelimiter(text[i])) ++i;
+    }
+  }
+  return entries;
+}
+
+TEST_F(BlockScan, EntriesOfValidTexts) {
+  std::mt19937 random(5);
+  const std::size_t batch = kBatchBlocks * 64;
+  for (int round = 0; round < 400; ++round) {
+    std::string text = "[";
+    const std::size_t size = random() % (batch - 200);
+    while (text.size() < size) {
+      if (text.size() > 1) text += ',';
+      AddValue(random, text, 1);
+    }
+    text += ']';
+    ASSERT_LE(text.size(), batch);
+    const std::vector<BlockEntry> want = EntriesByBytes(text);
+    const std::size_t blocks = (text.size() + 63) / 64;
+    std::string padded = text;
+    padded.resize(blocks * 64, '\0');
+    const std::uint64_t valid = text.size() % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (text.size() % 64)) - 1;
+    for (ScanLevel level : MaskLevels()) {
+      std::vector<BlockEntry> got(blocks * 64 + kEntrySlack);
+      BlockCarry carry;
+      got.resize(Indexer(level)(padded.data(), blocks, valid, carry, got.data()));
+      ASSERT_EQ(got, want) << Name(level) << " on \"" << Shown(text) << "\"";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravik::json
