@@ -108,10 +108,17 @@ inline BlockEntry* Flatten(std::uint64_t places, unsigned offset, BlockEntry* ou
   return out + count;
 }
 
-// Lists the places of a block whose string-delimiting quotes are `quotes`, with `parity` their
-// prefix xor, from offset `offset` of the batch; `valid` masks the bytes past the end of the text.
-inline BlockEntry* IndexBlock(const BlockBits& bits, std::uint64_t quotes, std::uint64_t parity, std::uint64_t valid,
-                              BlockCarry& carry, unsigned offset, BlockEntry* out) {
+// The places of a block to list, and the closing quotes among them to flag.
+struct Marks {
+  std::uint64_t places;
+  std::uint64_t escape_closes;
+  std::uint64_t non_ascii_closes;
+};
+
+// The marks of a block whose string-delimiting quotes are `quotes`, with `parity` their prefix
+// xor; `valid` masks the bytes past the end of the text.
+inline Marks MarkBlock(const BlockBits& bits, std::uint64_t quotes, std::uint64_t parity, std::uint64_t valid,
+                       BlockCarry& carry) {
   // From each opening quote up to its closing quote, the latter left out.
   const std::uint64_t inside = parity ^ carry.in_string;
   carry.in_string = 0 - (inside >> 63);
@@ -122,21 +129,28 @@ inline BlockEntry* IndexBlock(const BlockBits& bits, std::uint64_t quotes, std::
   const std::uint64_t other = ~(bits.space | bits.structural | bits.quote);
   const std::uint64_t other_starts = other & ~((other << 1) | carry.other);
   carry.other = other >> 63;
-  const std::uint64_t places = (((bits.structural | other_starts) & ~(bodies | closes)) | quotes) & valid;
+  Marks marks{(((bits.structural | other_starts) & ~(bodies | closes)) | quotes) & valid, 0, 0};
   const std::uint64_t escapes = (bits.backslash | bits.control) & bodies;
   const std::uint64_t non_ascii = bits.high & bodies;
-  if ((escapes | non_ascii) == 0 && !carry.escapes && !carry.non_ascii) {
-    return Flatten(places, offset, out, [](unsigned) { return 0U; });
+  if ((escapes | non_ascii) != 0 || carry.escapes || carry.non_ascii) {
+    // Some string here, or one that goes on from an earlier block, needs a closer look: its
+    // closing quote says so.
+    const std::uint64_t spans = bodies | closes;
+    marks.escape_closes = MarkedCloses(spans, escapes, closes, carry.escapes);
+    marks.non_ascii_closes = MarkedCloses(spans, non_ascii, closes, carry.non_ascii);
   }
-  // Some string here, or one that goes on from an earlier block, needs a closer look: its closing
-  // quote says so.
-  const std::uint64_t spans = bodies | closes;
-  const std::uint64_t escape_closes = MarkedCloses(spans, escapes, closes, carry.escapes);
-  const std::uint64_t non_ascii_closes = MarkedCloses(spans, non_ascii, closes, carry.non_ascii);
-  return Flatten(places, offset, out, [&](unsigned bit) {
+  return marks;
+}
+
+// Lists the marked places of the block at `offset` of the batch, one by one.
+inline BlockEntry* ListMarks(const Marks& marks, unsigned offset, BlockEntry* out) {
+  if ((marks.escape_closes | marks.non_ascii_closes) == 0) {
+    return Flatten(marks.places, offset, out, [](unsigned) { return 0U; });
+  }
+  return Flatten(marks.places, offset, out, [&](unsigned bit) {
     bit &= 63;  // 64 in the slots past the count
-    return static_cast<unsigned>(((escape_closes >> bit) & 1) * kEntryEscapes |
-                                 ((non_ascii_closes >> bit) & 1) * kEntryNonAscii);
+    return static_cast<unsigned>(((marks.escape_closes >> bit) & 1) * kEntryEscapes |
+                                 ((marks.non_ascii_closes >> bit) & 1) * kEntryNonAscii);
   });
 }
 
@@ -186,8 +200,8 @@ std::size_t IndexPortable(const char* p, std::size_t count, std::uint64_t valid,
   for (std::size_t i = 0; i < count; ++i, p += 64) {
     const BlockBits bits = ClassifyBlockPortable(p);
     const std::uint64_t quotes = DelimitingQuotes(bits, local);
-    out = IndexBlock(bits, quotes, PrefixXorShifting(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local,
-                     static_cast<unsigned>(i * 64), out);
+    const Marks marks = MarkBlock(bits, quotes, PrefixXorShifting(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
+    out = ListMarks(marks, static_cast<unsigned>(i * 64), out);
   }
   carry = local;
   return static_cast<std::size_t>(out - entries);
@@ -242,8 +256,8 @@ std::size_t IndexSse2(const char* p, std::size_t count, std::uint64_t valid, Blo
   for (std::size_t i = 0; i < count; ++i, p += 64) {
     const BlockBits bits = ClassifyBlockSse2(p);
     const std::uint64_t quotes = DelimitingQuotes(bits, local);
-    out = IndexBlock(bits, quotes, PrefixXorShifting(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local,
-                     static_cast<unsigned>(i * 64), out);
+    const Marks marks = MarkBlock(bits, quotes, PrefixXorShifting(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
+    out = ListMarks(marks, static_cast<unsigned>(i * 64), out);
   }
   carry = local;
   return static_cast<std::size_t>(out - entries);
@@ -314,8 +328,9 @@ __attribute__((target("avx2,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexAv
   for (std::size_t i = 0; i < count; ++i, p += 64) {
     const BlockBits bits = ClassifyBlockAvx2(p);
     const std::uint64_t quotes = DelimitingQuotes(bits, local);
-    out = IndexBlock(bits, quotes, PrefixXorMultiplying(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local,
-                     static_cast<unsigned>(i * 64), out);
+    const Marks marks =
+        MarkBlock(bits, quotes, PrefixXorMultiplying(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
+    out = ListMarks(marks, static_cast<unsigned>(i * 64), out);
   }
   carry = local;
   return static_cast<std::size_t>(out - entries);
@@ -345,6 +360,26 @@ __attribute__((target("avx512f,avx512bw"))) void ClassifyAvx512(const char* p, s
   for (std::size_t i = 0; i < count; ++i, p += 64) bits[i] = ClassifyBlockAvx512(p);
 }
 
+// ListMarks by vector compression for blocks of more than eight places: 16 places at a time are
+// picked out of the offsets of their block, flags and all, and narrowed to entries, without a step
+// for each place.
+__attribute__((target("avx512f,avx512bw,popcnt"))) inline BlockEntry* ListAvx512(const Marks& marks, unsigned offset,
+                                                                           BlockEntry* out) {
+  if (std::popcount(marks.places) <= 8) return ListMarks(marks, offset, out);
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i escapes = _mm512_set1_epi32(kEntryEscapes);
+  const __m512i non_ascii = _mm512_set1_epi32(kEntryNonAscii);
+  for (unsigned part = 0; part < 64; part += 16) {
+    const auto places = static_cast<__mmask16>(marks.places >> part);
+    __m512i entries = _mm512_add_epi32(lanes, _mm512_set1_epi32(static_cast<int>(offset + part)));
+    entries = _mm512_mask_or_epi32(entries, static_cast<__mmask16>(marks.escape_closes >> part), entries, escapes);
+    entries = _mm512_mask_or_epi32(entries, static_cast<__mmask16>(marks.non_ascii_closes >> part), entries, non_ascii);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_maskz_cvtepi32_epi16(0xFFFF, _mm512_maskz_compress_epi32(places, entries)));
+    out += std::popcount(static_cast<unsigned>(places));
+  }
+  return out;
+}
+
 __attribute__((target("avx512f,avx512bw,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexAvx512(const char* p, std::size_t count,
                                                                           std::uint64_t valid, BlockCarry& carry,
                                                                           BlockEntry* entries) {
@@ -353,8 +388,9 @@ __attribute__((target("avx512f,avx512bw,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::si
   for (std::size_t i = 0; i < count; ++i, p += 64) {
     const BlockBits bits = ClassifyBlockAvx512(p);
     const std::uint64_t quotes = DelimitingQuotes(bits, local);
-    out = IndexBlock(bits, quotes, PrefixXorMultiplying(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local,
-                     static_cast<unsigned>(i * 64), out);
+    const Marks marks =
+        MarkBlock(bits, quotes, PrefixXorMultiplying(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
+    out = ListAvx512(marks, static_cast<unsigned>(i * 64), out);
   }
   carry = local;
   return static_cast<std::size_t>(out - entries);

@@ -47,7 +47,7 @@ inline constexpr BlockEntry kEntryNonAscii = 0x8000;
 
 // Blocks in a batch; an offset in it fits the entry's twelve bits.
 inline constexpr std::size_t kBatchBlocks = 64;
-inline constexpr std::size_t kEntrySlack = 8;
+inline constexpr std::size_t kEntrySlack = 16;
 
 // How blocks are classified, from none at all to the widest vectors.
 enum class ScanLevel : std::uint8_t {
