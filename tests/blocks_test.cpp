@@ -327,6 +327,31 @@ TEST_F(BlockScan, TokensAndErrorsAtEveryOffset) {
   ExpectSameAsBytes(texts);
 }
 
+TEST_F(BlockScan, NumbersOfEveryShapeAndLength) {
+  // Numbers are checked from the 32 bytes at their start when enough text follows: every shape,
+  // right and wrong, with runs of digits long enough to end on either side of that window.
+  std::vector<std::string> numbers;
+  for (std::string_view shape : {"D", "-D", "0", "-0", "0D", "-0D", "D.D", "D.", "-D.De-D", "DeD", "DE+D", "De-",
+                                 "D.e5", "D.D.D", "DeDeD", "-", "--D", "-.D", "D+D", "0.0", "0e0", "D.DxD", "De+-D"}) {
+    for (std::size_t digits : {1, 2, 9, 15, 16, 17, 29, 30, 31, 32, 33, 40}) {
+      std::string number;
+      for (char c : shape) number += c == 'D' ? std::string(digits, '7') : std::string(1, c);
+      numbers.push_back(std::move(number));
+    }
+  }
+  std::vector<std::string> texts;
+  const std::string tail(45, ' ');
+  for (const std::string& number : numbers) {
+    for (std::string_view after : {",", " ", "]", "}", "\"", "x", ":", "\n"}) {
+      texts.push_back(Cat({"[", number, after, tail, "0]"}));
+      texts.push_back(Cat({"{\"k\": ", number, after, tail, "}"}));
+    }
+    texts.push_back(Cat({"[", number, "]"}));
+    texts.push_back(number);
+  }
+  ExpectSameAsBytes(texts);
+}
+
 TEST_F(BlockScan, TruncatedAtEveryByte) {
   std::vector<std::string> documents = {
       Contents(fs::path(DRAVIK_TEST_DATA) / "all_members.json").substr(0, 3000),

@@ -2,7 +2,9 @@
 // grammar walk (walk.hpp) is built on these, and so is decoding a string that was checked before.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -50,8 +52,44 @@ inline bool LiteralAt(const char* p, const char* end, std::string_view word) {
 }
 
 // The number at `p` when it is well formed and followed by a delimiter or the end: the quick test,
-// which Tokens::Number backs up with the exact one and its messages.
+// which Tokens::Number backs up with the exact one and its messages. False also when in doubt.
 inline bool ScanNumber(const char* p, const char* end, NumberToken& number) {
+#if defined(__SSE2__)
+  if (end - p >= 40) {
+    // Where the 32 bytes from `p` on are no digits, found at once, so that each run of digits ends
+    // at the next such bit rather than by a loop; bit 32 and those above stop every run. A number
+    // that reaches bit 32 is left in doubt.
+    auto non_digits = [](const char* at) {
+      const __m128i offset = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8('0'));
+      const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+      return static_cast<std::uint32_t>(~_mm_movemask_epi8(digits)) & 0xFFFF;
+    };
+    const std::uint64_t stops = ~std::uint64_t{0xFFFFFFFF} | non_digits(p) | std::uint64_t{non_digits(p + 16)} << 16;
+    auto digit_at = [&](unsigned at) { return ((stops >> at) & 1) == 0; };
+    auto run_end = [&](unsigned at) { return at + static_cast<unsigned>(std::countr_zero(stops >> at)); };
+    unsigned at = p[0] == '-' ? 1 : 0;
+    if (!digit_at(at)) return false;
+    // A digit after a leading zero fails as no delimiter below.
+    at = p[at] == '0' ? at + 1 : run_end(at);
+    number.integral = true;
+    if (p[at] == '.') {
+      ++at;
+      if (!digit_at(at)) return false;
+      at = run_end(at);
+      number.integral = false;
+    }
+    if ((p[at] | 0x20) == 'e') {
+      ++at;
+      if (p[at] == '+' || p[at] == '-') ++at;
+      if (!digit_at(at)) return false;
+      at = run_end(at);
+      number.integral = false;
+    }
+    number.begin = p;
+    number.end = p + at;
+    return at < 32 && IsDelimiter(p[at]);
+  }
+#endif
   const char* q = p;
   number.begin = p;
   number.integral = true;
