@@ -49,7 +49,8 @@ inline std::uint64_t Escaped(std::uint64_t backslashes, bool& carry) {
   __builtin_add_overflow(backslashes, starts & kEvenBits, &after_even_starts);
   // A run from an odd bit that reaches the end has an odd length up to bit 64, which is even.
   carry = __builtin_add_overflow(backslashes, starts & ~kEvenBits, &after_odd_starts);
-  return first_escaped | (after_even_starts & ~backslashes & ~kEvenBits) | (after_odd_starts & ~backslashes & kEvenBits);
+  return first_escaped | (after_even_starts & ~backslashes & ~kEvenBits) |
+         (after_odd_starts & ~backslashes & kEvenBits);
 }
 
 // Bit i of the result is the parity of bits 0 to i: without carry-less multiplication.
@@ -160,6 +161,24 @@ inline std::uint64_t DelimitingQuotes(const BlockBits& bits, BlockCarry& carry) 
   return bits.quote & ~Escaped(bits.backslash, carry.escaped);
 }
 
+// The loop of every level's indexer, inlined into a function compiled for the level's instructions
+// with the level's ways to classify a block, take a prefix xor and list the marks.
+template <class Classify, class PrefixXor, class List>
+[[gnu::always_inline]] inline std::size_t IndexBlocks(const char* p, std::size_t count, std::uint64_t valid,
+                                                      BlockCarry& carry, BlockEntry* entries, Classify classify,
+                                                      PrefixXor prefix_xor, List list) {
+  BlockCarry local = carry;
+  BlockEntry* out = entries;
+  for (std::size_t i = 0; i < count; ++i, p += 64) {
+    const BlockBits bits = classify(p);
+    const std::uint64_t quotes = DelimitingQuotes(bits, local);
+    const Marks marks = MarkBlock(bits, quotes, prefix_xor(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
+    out = list(marks, static_cast<unsigned>(i * 64), out);
+  }
+  carry = local;
+  return static_cast<std::size_t>(out - entries);
+}
+
 // ---- Portable: one byte at a time through a table -----------------------------------------------
 
 enum ByteClass : std::uint8_t { kQuote = 1, kBackslash = 2, kSpace = 4, kStructural = 8, kControl = 16, kHigh = 32 };
@@ -175,7 +194,7 @@ constexpr auto kByteClasses = [] {
   return classes;
 }();
 
-BlockBits ClassifyBlockPortable(const char* p) {
+[[gnu::always_inline]] inline BlockBits ClassifyBlockPortable(const char* p) {
   BlockBits bits{};
   for (unsigned i = 0; i < 64; ++i) {
     const std::uint64_t c = kByteClasses[static_cast<unsigned char>(p[i])];
@@ -195,16 +214,7 @@ void ClassifyPortable(const char* p, std::size_t count, BlockBits* bits) {
 
 std::size_t IndexPortable(const char* p, std::size_t count, std::uint64_t valid, BlockCarry& carry,
                           BlockEntry* entries) {
-  BlockCarry local = carry;
-  BlockEntry* out = entries;
-  for (std::size_t i = 0; i < count; ++i, p += 64) {
-    const BlockBits bits = ClassifyBlockPortable(p);
-    const std::uint64_t quotes = DelimitingQuotes(bits, local);
-    const Marks marks = MarkBlock(bits, quotes, PrefixXorShifting(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
-    out = ListMarks(marks, static_cast<unsigned>(i * 64), out);
-  }
-  carry = local;
-  return static_cast<std::size_t>(out - entries);
+  return IndexBlocks(p, count, valid, carry, entries, ClassifyBlockPortable, PrefixXorShifting, ListMarks);
 }
 
 #if defined(DRAVIK_SCAN_X86)
@@ -213,7 +223,7 @@ std::size_t IndexPortable(const char* p, std::size_t count, std::uint64_t valid,
 
 std::uint64_t Bits16(__m128i flags) { return static_cast<std::uint32_t>(_mm_movemask_epi8(flags)); }
 
-BlockBits ClassifyBlockSse2(const char* p) {
+[[gnu::always_inline]] inline BlockBits ClassifyBlockSse2(const char* p) {
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i blank = _mm_set1_epi8(' ');
@@ -251,16 +261,7 @@ void ClassifySse2(const char* p, std::size_t count, BlockBits* bits) {
 }
 
 std::size_t IndexSse2(const char* p, std::size_t count, std::uint64_t valid, BlockCarry& carry, BlockEntry* entries) {
-  BlockCarry local = carry;
-  BlockEntry* out = entries;
-  for (std::size_t i = 0; i < count; ++i, p += 64) {
-    const BlockBits bits = ClassifyBlockSse2(p);
-    const std::uint64_t quotes = DelimitingQuotes(bits, local);
-    const Marks marks = MarkBlock(bits, quotes, PrefixXorShifting(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
-    out = ListMarks(marks, static_cast<unsigned>(i * 64), out);
-  }
-  carry = local;
-  return static_cast<std::size_t>(out - entries);
+  return IndexBlocks(p, count, valid, carry, entries, ClassifyBlockSse2, PrefixXorShifting, ListMarks);
 }
 
 // ---- Lookup tables for AVX2 and AVX-512 ---------------------------------------------------------
@@ -321,19 +322,10 @@ __attribute__((target("avx2"))) void ClassifyAvx2(const char* p, std::size_t cou
   for (std::size_t i = 0; i < count; ++i, p += 64) bits[i] = ClassifyBlockAvx2(p);
 }
 
-__attribute__((target("avx2,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexAvx2(const char* p, std::size_t count, std::uint64_t valid,
-                                                              BlockCarry& carry, BlockEntry* entries) {
-  BlockCarry local = carry;
-  BlockEntry* out = entries;
-  for (std::size_t i = 0; i < count; ++i, p += 64) {
-    const BlockBits bits = ClassifyBlockAvx2(p);
-    const std::uint64_t quotes = DelimitingQuotes(bits, local);
-    const Marks marks =
-        MarkBlock(bits, quotes, PrefixXorMultiplying(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
-    out = ListMarks(marks, static_cast<unsigned>(i * 64), out);
-  }
-  carry = local;
-  return static_cast<std::size_t>(out - entries);
+__attribute__((target("avx2,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexAvx2(const char* p, std::size_t count,
+                                                                                std::uint64_t valid, BlockCarry& carry,
+                                                                                BlockEntry* entries) {
+  return IndexBlocks(p, count, valid, carry, entries, ClassifyBlockAvx2, PrefixXorMultiplying, ListMarks);
 }
 
 // ---- AVX-512BW: 64 bytes, a whole block, at a time ----------------------------------------------
@@ -374,26 +366,19 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) inline BlockEntry* ListAvx512
     __m512i entries = _mm512_add_epi32(lanes, _mm512_set1_epi32(static_cast<int>(offset + part)));
     entries = _mm512_mask_or_epi32(entries, static_cast<__mmask16>(marks.escape_closes >> part), entries, escapes);
     entries = _mm512_mask_or_epi32(entries, static_cast<__mmask16>(marks.non_ascii_closes >> part), entries, non_ascii);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_maskz_cvtepi32_epi16(0xFFFF, _mm512_maskz_compress_epi32(places, entries)));
+    const __m256i narrowed = _mm512_maskz_cvtepi32_epi16(0xFFFF, _mm512_maskz_compress_epi32(places, entries));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), narrowed);
     out += std::popcount(static_cast<unsigned>(places));
   }
   return out;
 }
 
-__attribute__((target("avx512f,avx512bw,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexAvx512(const char* p, std::size_t count,
-                                                                          std::uint64_t valid, BlockCarry& carry,
-                                                                          BlockEntry* entries) {
-  BlockCarry local = carry;
-  BlockEntry* out = entries;
-  for (std::size_t i = 0; i < count; ++i, p += 64) {
-    const BlockBits bits = ClassifyBlockAvx512(p);
-    const std::uint64_t quotes = DelimitingQuotes(bits, local);
-    const Marks marks =
-        MarkBlock(bits, quotes, PrefixXorMultiplying(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
-    out = ListAvx512(marks, static_cast<unsigned>(i * 64), out);
-  }
-  carry = local;
-  return static_cast<std::size_t>(out - entries);
+__attribute__((target("avx512f,avx512bw,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexAvx512(const char* p,
+                                                                                       std::size_t count,
+                                                                                       std::uint64_t valid,
+                                                                                       BlockCarry& carry,
+                                                                                       BlockEntry* entries) {
+  return IndexBlocks(p, count, valid, carry, entries, ClassifyBlockAvx512, PrefixXorMultiplying, ListAvx512);
 }
 
 bool Has(ScanLevel level) {
