@@ -405,10 +405,10 @@ ScanLevel Widest() {
 #if defined(DRAVIK_SCAN_X86)
   if (Has(ScanLevel::kAvx512)) return ScanLevel::kAvx512;
   if (Has(ScanLevel::kAvx2)) return ScanLevel::kAvx2;
-  return ScanLevel::kSse2;
-#else
-  return ScanLevel::kPortable;
 #endif
+  // Narrower masks cost more than they save: with SSE2 reading is a little slower than byte by
+  // byte, with the portable loop three times slower (bench/micro_bench, BM_ReadSkipHeavy).
+  return ScanLevel::kBytes;
 }
 
 // The level in use; kUnset until the first read asks.

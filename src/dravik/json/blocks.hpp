@@ -1,5 +1,5 @@
 // Where strings and tokens lie, found 64 bytes at a time. Vector compares (the widest kind the
-// processor has, chosen once at run time) turn each block of 64 bytes into bit masks, bit i for
+// processor has, chosen once at run time; see ActiveScanLevel) turn each block of 64 bytes into bit masks, bit i for
 // byte i: quotes, backslashes, white space, structural characters, control characters and bytes
 // of 0x80 and above. Plain 64-bit arithmetic then finds the escaped bytes (those after an odd run
 // of backslashes), the quotes that delimit strings, what lies inside strings (a prefix xor of those
@@ -74,7 +74,8 @@ bool Supported(ScanLevel level);
 ClassifyFn Classifier(ScanLevel level);
 IndexFn Indexer(ScanLevel level);
 
-// The level reading uses: the widest the processor supports, unless UseScanLevel chose another.
+// The level reading uses: AVX-512BW or AVX2 where the processor has them, byte by byte elsewhere
+// (the narrower levels read slower than that), unless UseScanLevel chose another.
 ScanLevel ActiveScanLevel();
 
 // From now on every read of the process uses `level`, which must be supported. For tests and
