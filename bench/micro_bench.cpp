@@ -1,6 +1,6 @@
 // Micro-benchmarks of the pieces of json-to-flags: reading (text that selects nothing, and text
-// where every key selects a member), a long list read and written by the front end, conversion to
-// Flag records, and the text form written from records and from the visit.
+// where every key selects a member, at each scan level), a long list read and written by the front
+// end, conversion to Flag records, and the text form written from records and from the visit.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include "cli/command.hpp"
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
+#include "dravik/json/blocks.hpp"
 #include "dravik/table/table.hpp"
 #include "dravik/visit.hpp"
 
@@ -74,11 +75,25 @@ void Read(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_ReadSkipHeavy(benchmark::State& state) { Read(state, SkipHeavy(std::size_t{1} << 20)); }
-BENCHMARK(BM_ReadSkipHeavy);
+// Reads at the scan level given as the benchmark's argument (json::ScanLevel: 0 reads byte by
+// byte, 1 the portable masks, then SSE2, AVX2 and AVX-512BW), where the processor has it.
+void ReadAtLevel(benchmark::State& state, const std::string& text) {
+  const auto level = static_cast<json::ScanLevel>(state.range(0));
+  if (!json::Supported(level)) {
+    state.SkipWithError("not supported on this processor");
+    return;
+  }
+  const json::ScanLevel saved = json::ActiveScanLevel();
+  json::UseScanLevel(level);
+  Read(state, text);
+  json::UseScanLevel(saved);
+}
 
-void BM_ReadMemberHeavy(benchmark::State& state) { Read(state, MemberHeavy(std::size_t{1} << 20)); }
-BENCHMARK(BM_ReadMemberHeavy);
+void BM_ReadSkipHeavy(benchmark::State& state) { ReadAtLevel(state, SkipHeavy(std::size_t{1} << 20)); }
+BENCHMARK(BM_ReadSkipHeavy)->DenseRange(0, 4)->ArgName("level");
+
+void BM_ReadMemberHeavy(benchmark::State& state) { ReadAtLevel(state, MemberHeavy(std::size_t{1} << 20)); }
+BENCHMARK(BM_ReadMemberHeavy)->DenseRange(0, 4)->ArgName("level");
 
 class TextInput final : public cli::Input {
  public:

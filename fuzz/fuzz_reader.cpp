@@ -1,5 +1,5 @@
-// Fuzz target: any bytes as a JSON document, then conversion, validation and Clone on every
-// document that reads.
+// Fuzz target: any bytes as a JSON document, read with the block scanner of some level and byte by
+// byte alike, then conversion, validation and Clone on every document that reads.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -11,6 +11,7 @@
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/flag.hpp"
+#include "dravik/json/blocks.hpp"
 
 namespace {
 
@@ -43,12 +44,36 @@ void CheckFlags(const dravik::Flags& flags) {
   }
 }
 
+// Reads `json` at one of the levels with masks that run here (a different one from input to input)
+// and byte by byte: both must store the same or fail with the same message.
+dravik::ErrorPtr ReadBothWays(std::string_view json, dravik::FlagConfig& config) {
+  using dravik::json::ScanLevel;
+  std::vector<ScanLevel> levels;
+  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512}) {
+    if (dravik::json::Supported(level)) levels.push_back(level);
+  }
+  const ScanLevel active = dravik::json::ActiveScanLevel();
+  dravik::json::UseScanLevel(ScanLevel::kBytes);
+  dravik::FlagConfig by_bytes;
+  const dravik::ErrorPtr bytes_error = dravik::ReadConfig(json, by_bytes);
+  dravik::json::UseScanLevel(levels[json.size() % levels.size()]);
+  dravik::ErrorPtr error = dravik::ReadConfig(json, config);
+  dravik::json::UseScanLevel(active);
+  DRAVIK_REQUIRE((error == nullptr) == (bytes_error == nullptr));
+  if (error != nullptr) {
+    DRAVIK_REQUIRE(error->Message() == bytes_error->Message());
+  } else {
+    DRAVIK_REQUIRE(config == by_bytes);
+  }
+  return error;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view json(reinterpret_cast<const char*>(data), size);
   dravik::FlagConfig config;
-  if (dravik::ErrorPtr err = dravik::ReadConfig(json, config)) {
+  if (dravik::ErrorPtr err = ReadBothWays(json, config)) {
     // A failed read leaves nothing behind and says where it stopped.
     DRAVIK_REQUIRE(config == dravik::FlagConfig{});
     const auto* read = dravik::As<dravik::ErrJSONRead>(err);

@@ -25,6 +25,15 @@ inline constexpr auto kSpaceBytes = [] {
 }();
 inline bool IsSpace(char c) { return kSpaceBytes[static_cast<unsigned char>(c)]; }
 
+// What may follow a number or a literal: white space, a structural character or a quote (which
+// the grammar then refuses, but it ends the token all the same).
+inline constexpr auto kDelimiterBytes = [] {
+  std::array<bool, 256> delimiter = kSpaceBytes;
+  for (unsigned char c : {'{', '}', '[', ']', ':', ',', '"'}) delimiter[c] = true;
+  return delimiter;
+}();
+inline bool IsDelimiter(char c) { return kDelimiterBytes[static_cast<unsigned char>(c)]; }
+
 // The first byte from `p` on that is not white space.
 inline const char* SkipSpace(const char* p, const char* end) {
   while (p < end && IsSpace(*p)) ++p;

@@ -1,4 +1,4 @@
-// The cold paths of the token grammar: what syntax errors say.
+// The colder paths of the token grammar: numbers read byte by byte, and what syntax errors say.
 #include "dravik/json/token.hpp"
 
 #include <string>
@@ -8,6 +8,41 @@
 #include "dravik/quote.hpp"
 
 namespace dravik::json {
+
+// Out of line: a walk with masks reads numbers by ScanNumber and needs this only for a number
+// in doubt, or to say what is wrong with it.
+bool Tokens::Number(const char*& p, NumberToken& number) {
+  const char* q = p;
+  number.begin = q;
+  number.integral = true;
+  auto expect_digits = [&] {
+    if (q == end_) return FailEnd();
+    if (!IsDigit(*q)) return Fail(q, "invalid character " + Found(q) + " in number");
+    q = SkipDigits(q, end_);
+    return true;
+  };
+  if (*q == '-') ++q;
+  if (q < end_ && *q == '0') {
+    ++q;
+    if (q < end_ && IsDigit(*q)) return Fail(q - 1, "leading zero in number");
+  } else if (!expect_digits()) {
+    return false;
+  }
+  if (q < end_ && *q == '.') {
+    number.integral = false;
+    ++q;
+    if (!expect_digits()) return false;
+  }
+  if (q < end_ && (*q == 'e' || *q == 'E')) {
+    number.integral = false;
+    ++q;
+    if (q < end_ && (*q == '+' || *q == '-')) ++q;
+    if (!expect_digits()) return false;
+  }
+  number.end = q;
+  p = q;
+  return true;
+}
 
 bool Tokens::Fail(const char* at, std::string reason) {
   error_.at = at;

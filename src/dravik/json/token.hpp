@@ -2,7 +2,9 @@
 // grammar walk (walk.hpp) is built on these, and so is decoding a string that was checked before.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -23,6 +25,9 @@ struct SyntaxError {
 struct StringToken {
   const char* begin = nullptr;  // the opening quote
   const char* end = nullptr;    // just after the closing quote
+  // Known to stand for itself: no escape and no byte of 0x80 or above between the quotes. False
+  // when not known, so a string may be plain without saying so.
+  bool plain = false;
   // What stands between the quotes, escapes and all.
   std::string_view Body() const { return {begin + 1, static_cast<std::size_t>(end - begin - 2)}; }
 };
@@ -33,6 +38,87 @@ struct NumberToken {
   const char* end = nullptr;
   bool integral = true;  // no fraction and no exponent
 };
+
+inline constexpr std::string_view kTrueWord = "true";
+inline constexpr std::string_view kFalseWord = "false";
+inline constexpr std::string_view kNullWord = "null";
+
+// Whether the literal `word` stands at `p` and is followed by a delimiter or the end: the quick
+// test, which Tokens::Literal backs up with the exact one.
+inline bool LiteralAt(const char* p, const char* end, std::string_view word) {
+  const auto left = static_cast<std::size_t>(end - p);
+  if (left < word.size() || std::memcmp(p, word.data(), word.size()) != 0) return false;
+  return left == word.size() || IsDelimiter(p[word.size()]);
+}
+
+// The number at `p` when it is well formed and followed by a delimiter or the end: the quick test,
+// which Tokens::Number backs up with the exact one and its messages. False also when in doubt.
+inline bool ScanNumber(const char* p, const char* end, NumberToken& number) {
+#if defined(__SSE2__)
+  if (end - p >= 40) {
+    // Where the 32 bytes from `p` on are no digits, found at once, so that each run of digits ends
+    // at the next such bit rather than by a loop; bit 32 and those above stop every run. A number
+    // that reaches bit 32 is left in doubt.
+    auto non_digits = [](const char* at) {
+      const __m128i offset = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8('0'));
+      const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+      return static_cast<std::uint32_t>(~_mm_movemask_epi8(digits)) & 0xFFFF;
+    };
+    const std::uint64_t stops = ~std::uint64_t{0xFFFFFFFF} | non_digits(p) | std::uint64_t{non_digits(p + 16)} << 16;
+    auto digit_at = [&](unsigned at) { return ((stops >> at) & 1) == 0; };
+    auto run_end = [&](unsigned at) { return at + static_cast<unsigned>(std::countr_zero(stops >> at)); };
+    unsigned at = p[0] == '-' ? 1 : 0;
+    if (!digit_at(at)) return false;
+    // A digit after a leading zero fails as no delimiter below.
+    at = p[at] == '0' ? at + 1 : run_end(at);
+    number.integral = true;
+    if (p[at] == '.') {
+      ++at;
+      if (!digit_at(at)) return false;
+      at = run_end(at);
+      number.integral = false;
+    }
+    if ((p[at] | 0x20) == 'e') {
+      ++at;
+      if (p[at] == '+' || p[at] == '-') ++at;
+      if (!digit_at(at)) return false;
+      at = run_end(at);
+      number.integral = false;
+    }
+    number.begin = p;
+    number.end = p + at;
+    return at < 32 && IsDelimiter(p[at]);
+  }
+#endif
+  const char* q = p;
+  number.begin = p;
+  number.integral = true;
+  if (*q == '-') ++q;
+  if (q == end) return false;
+  if (*q == '0') {
+    ++q;
+  } else if (IsDigit(*q)) {
+    q = SkipDigits(q + 1, end);
+  } else {
+    return false;
+  }
+  if (q < end && *q == '.') {
+    ++q;
+    if (q == end || !IsDigit(*q)) return false;
+    q = SkipDigits(q + 1, end);
+    number.integral = false;
+  }
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    ++q;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q == end || !IsDigit(*q)) return false;
+    q = SkipDigits(q + 1, end);
+    number.integral = false;
+  }
+  if (q < end && !IsDelimiter(*q)) return false;
+  number.end = q;
+  return true;
+}
 
 // A string sink receives the content of a string as the grammar reads it:
 //   static constexpr bool kStopAtNonAscii   whether bytes of 0x80 and above need a look
@@ -87,38 +173,7 @@ class Tokens {
   }
 
   // The number at `p` (a '-' or a digit).
-  bool Number(const char*& p, NumberToken& number) {
-    const char* q = p;
-    number.begin = q;
-    number.integral = true;
-    auto expect_digits = [&] {
-      if (q == end_) return FailEnd();
-      if (!IsDigit(*q)) return Fail(q, "invalid character " + Found(q) + " in number");
-      q = SkipDigits(q, end_);
-      return true;
-    };
-    if (*q == '-') ++q;
-    if (q < end_ && *q == '0') {
-      ++q;
-      if (q < end_ && IsDigit(*q)) return Fail(q - 1, "leading zero in number");
-    } else if (!expect_digits()) {
-      return false;
-    }
-    if (q < end_ && *q == '.') {
-      number.integral = false;
-      ++q;
-      if (!expect_digits()) return false;
-    }
-    if (q < end_ && (*q == 'e' || *q == 'E')) {
-      number.integral = false;
-      ++q;
-      if (q < end_ && (*q == '+' || *q == '-')) ++q;
-      if (!expect_digits()) return false;
-    }
-    number.end = q;
-    p = q;
-    return true;
-  }
+  bool Number(const char*& p, NumberToken& number);
 
   // The string whose opening quote is just before `p`, into `sink`; `p` ends after the closing quote.
   template <class Sink>
@@ -158,6 +213,12 @@ class Tokens {
       }
       run = p;
     }
+  }
+
+  // String, kept out of line: a walk with masks needs it only for strings they leave in doubt.
+  template <class Sink>
+  [[gnu::noinline]] bool StringByBytes(const char*& p, Sink& sink) {
+    return String(p, sink);
   }
 
   // Each notes a syntax error and returns false. Out of line: the paths that fail are cold.

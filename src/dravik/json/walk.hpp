@@ -6,6 +6,12 @@
 // a visitor that wants a string's content, or a key's characters, says where they should go before
 // the string is read, so that checking and decoding take one pass over its bytes.
 //
+// Tokens come from the masks of a block scanner (blocks.hpp) where the processor allows: the next
+// token without looking at white space, a string's end without looking at its bytes. A token the
+// masks cannot vouch for (a string with escapes, a number or literal not followed by a delimiter)
+// is read byte by byte, which also finds every syntax error and its exact place, and the walk takes
+// its tokens from the masks again from the next token start on.
+//
 // A visitor has these members (Action is kEnter or kSkip):
 //   Action Object(const char* at)            an object begins at `at`, its '{'
 //   void   ObjectEnd(const char* at)         an entered object ends at `at`, its '}'
@@ -26,7 +32,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "dravik/json/blocks.hpp"
 #include "dravik/json/scan.hpp"
 #include "dravik/json/token.hpp"
 
@@ -46,6 +54,10 @@ bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error) {
   Tokens tokens(text.data(), text.data() + text.size());
   const char* const end = tokens.end();
   const char* p = text.data();
+  BlockScanner scanner(p, end, Indexer(ActiveScanLevel()));
+  // Whether the scanner's next token is the walk's next token. Without masks never; with them from
+  // the start, and after a token read byte by byte again from the next token start the scanner has.
+  bool in_step = scanner.active();
 
   // Bit i of `objects` tells whether the container at depth i (from 0) is an object.
   std::array<std::uint64_t, (kMaxDepth + 63) / 64> objects{};
@@ -59,14 +71,55 @@ bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error) {
     error = std::move(tokens.error());
     return false;
   };
-  // Skips white space; false at the end of the text, where every caller expects a token.
-  auto next_token = [&] {
-    p = SkipSpace(p, end);
+  // Moves `p` to the next token; false at the end of the text, where every caller expects one.
+  auto next_token = [&]() __attribute__((always_inline)) {
+    if (in_step) {
+      p = scanner.NextToken();
+    } else {
+      p = SkipSpace(p, end);
+      if (scanner.active()) in_step = scanner.SkipTo(p);
+    }
     return p < end || tokens.FailEnd();
+  };
+  // Reads the string whose opening quote is at `p` into `sink`, and its place into `string`.
+  auto read_string = [&](auto& sink, StringToken& string) __attribute__((always_inline)) {
+    using Sink = std::remove_cvref_t<decltype(sink)>;
+    string.begin = p;
+    string.plain = false;
+    const BlockScanner::StringEnd found = in_step ? scanner.Close() : BlockScanner::StringEnd{};
+    if (found.close != nullptr && !found.escapes && !(Sink::kStopAtNonAscii && found.non_ascii)) {
+      sink.Run(p + 1, found.close);
+      p = found.close + 1;
+      string.end = p;
+      string.plain = !found.non_ascii;
+      return true;
+    }
+    // Through a copy, so that `p` never leaves this function and can stay in a register.
+    const char* q = p + 1;
+    if (!tokens.StringByBytes(q, sink)) return false;
+    p = q;
+    string.end = p;
+    // Bytes end the string where the scanner does, escapes and all; anything else would be a fault
+    // of the scanner, after which the walk carries on without it.
+    if (found.close == nullptr || p != found.close + 1) in_step = false;
+    return true;
+  };
+  // Reads the literal `word` at `p`.
+  auto read_literal = [&](auto word) __attribute__((always_inline)) {
+    if (in_step && LiteralAt(p, end, word)) {
+      p += word.size();
+      return true;
+    }
+    in_step = false;
+    const char* q = p;
+    if (!tokens.Literal(q, word)) return false;
+    p = q;
+    return true;
   };
 
 value:
   if (!next_token()) return failed();
+value_here:  // at the first token of a value
   switch (*p) {
     case '{':
     case '[': {
@@ -83,44 +136,50 @@ value:
       if (!next_token()) return failed();
       if (*p == (object ? '}' : ']')) goto close;
       if (object) goto key;
-      goto value;
+      goto value_here;
     }
     case '"': {
-      StringToken string{p, nullptr};
-      ++p;
+      StringToken string;
       std::string* target = nullptr;
       if constexpr (requires { visitor.StringTarget(); }) {
         if (muted == kLoud) target = visitor.StringTarget();
       }
       if (target != nullptr) {
         AppendSink decode{*target};
-        if (!tokens.String(p, decode)) return failed();
+        if (!read_string(decode, string)) return failed();
       } else {
         CheckSink check;
-        if (!tokens.String(p, check)) return failed();
+        if (!read_string(check, string)) return failed();
       }
-      string.end = p;
       if (muted == kLoud) visitor.String(string);
       goto after_value;
     }
     case 't':
-    case 'f':
-    case 'n': {
-      const char* at = p;
-      const Literal which = *p == 't' ? Literal::kTrue : *p == 'f' ? Literal::kFalse : Literal::kNull;
-      if (!tokens.Literal(p, which == Literal::kTrue ? "true" : which == Literal::kFalse ? "false" : "null")) {
-        return failed();
-      }
-      if (muted == kLoud) visitor.Literal(which, at);
+      if (!read_literal(kTrueWord)) return failed();
+      if (muted == kLoud) visitor.Literal(Literal::kTrue, p - kTrueWord.size());
       goto after_value;
-    }
+    case 'f':
+      if (!read_literal(kFalseWord)) return failed();
+      if (muted == kLoud) visitor.Literal(Literal::kFalse, p - kFalseWord.size());
+      goto after_value;
+    case 'n':
+      if (!read_literal(kNullWord)) return failed();
+      if (muted == kLoud) visitor.Literal(Literal::kNull, p - kNullWord.size());
+      goto after_value;
     default: {
       if (*p != '-' && !IsDigit(*p)) {
         tokens.FailExpected(p, "a value");
         return failed();
       }
       NumberToken number;
-      if (!tokens.Number(p, number)) return failed();
+      if (in_step && ScanNumber(p, end, number)) {
+        p = number.end;
+      } else {
+        in_step = false;
+        const char* q = p;
+        if (!tokens.Number(q, number)) return failed();
+        p = q;
+      }
       if (muted == kLoud) visitor.Number(number);
       goto after_value;
     }
@@ -132,20 +191,18 @@ key:  // at the first token of an object member
     return failed();
   }
   {
-    StringToken key{p, nullptr};
-    ++p;
+    StringToken key;
     bool read = false;
     if constexpr (requires { visitor.KeySink(); }) {
       if (muted == kLoud) {
-        if (!tokens.String(p, visitor.KeySink())) return failed();
+        if (!read_string(visitor.KeySink(), key)) return failed();
         read = true;
       }
     }
     if (!read) {
       CheckSink check;
-      if (!tokens.String(p, check)) return failed();
+      if (!read_string(check, key)) return failed();
     }
-    key.end = p;
     if (muted == kLoud && visitor.Key(key) == Action::kSkip) muted = depth;
   }
   if (!next_token()) return failed();
@@ -159,7 +216,7 @@ key:  // at the first token of an object member
 after_value:
   if (muted == depth) muted = kLoud;
   if (depth == 0) {
-    p = SkipSpace(p, end);
+    p = in_step ? scanner.NextToken() : SkipSpace(p, end);
     if (p == end) return true;
     tokens.Fail(p, "unexpected text after the top-level value");
     return failed();

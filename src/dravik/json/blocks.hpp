@@ -1,0 +1,143 @@
+// Where strings and tokens lie, found 64 bytes at a time. Vector compares (the widest kind the
+// processor has, chosen once at run time; see ActiveScanLevel) turn each block of 64 bytes into bit masks, bit i for
+// byte i: quotes, backslashes, white space, structural characters, control characters and bytes
+// of 0x80 and above. Plain 64-bit arithmetic then finds the escaped bytes (those after an odd run
+// of backslashes), the quotes that delimit strings, what lies inside strings (a prefix xor of those
+// quotes) and the first byte of every token outside them. A batch of blocks at a time, the places
+// of the tokens and of the quotes that close strings are listed in order, each closing quote with
+// two flags: whether the string has a backslash or a control character, and whether it has a byte
+// of 0x80 or above.
+//
+// The list only ever speeds up answers the grammar walk could get byte by byte: where the next
+// token starts, where a string ends and whether anything in it needs a closer look. It can be
+// wrong only after a syntax error, which the walk always meets first, and wherever a fast answer
+// is not certain the walk reads the bytes one by one as it would without it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dravik::json {
+
+// The classes of the bytes of one block.
+struct BlockBits {
+  std::uint64_t quote;
+  std::uint64_t backslash;
+  std::uint64_t space;       // blank, tab, line feed, carriage return
+  std::uint64_t structural;  // { } [ ] : ,
+  std::uint64_t control;     // below 0x20
+  std::uint64_t high;        // 0x80 and above
+  bool operator==(const BlockBits&) const = default;
+};
+
+// What one block passes on to the next.
+struct BlockCarry {
+  bool escaped = false;         // the next block's first byte is escaped
+  bool escapes = false;         // the string the next block begins in has a backslash or a control
+  bool non_ascii = false;       // ... or a byte of 0x80 or above
+  std::uint64_t in_string = 0;  // all ones when the next block begins inside a string
+  std::uint64_t other = 0;      // 1 when this block ends inside a run of other bytes
+};
+
+// One listed place: its offset in the batch, and for a closing quote its two flags.
+using BlockEntry = std::uint16_t;
+inline constexpr BlockEntry kEntryOffset = 0x0FFF;
+inline constexpr BlockEntry kEntryEscapes = 0x4000;
+inline constexpr BlockEntry kEntryNonAscii = 0x8000;
+
+// Blocks in a batch; an offset in it fits the entry's twelve bits.
+inline constexpr std::size_t kBatchBlocks = 64;
+inline constexpr std::size_t kEntrySlack = 16;
+
+// How blocks are classified, from none at all to the widest vectors.
+enum class ScanLevel : std::uint8_t {
+  kBytes,     // no list: every token is read byte by byte
+  kPortable,  // a loop over bytes and a table, for processors without the vectors below
+  kSse2,
+  kAvx2,      // with PCLMULQDQ, BMI1, BMI2, POPCNT and LZCNT, as every processor with AVX2 has
+  kAvx512,    // AVX-512BW with the same
+};
+
+// Classifies the `count` blocks of 64 bytes from `p` on, all readable, into bits[0..count).
+using ClassifyFn = void (*)(const char* p, std::size_t count, BlockBits* bits);
+// Lists the places in the `count` (at most kBatchBlocks) blocks from `p` on, all readable, into
+// `entries`, carrying `carry` from block to block; `valid` masks the last block (all ones when it
+// is whole). Returns the number of entries, at most 64 for each block; up to kEntrySlack entries
+// past them may be written over.
+using IndexFn = std::size_t (*)(const char* p, std::size_t count, std::uint64_t valid, BlockCarry& carry,
+                                BlockEntry* entries);
+
+// Whether `level` runs on this processor (and was built in).
+bool Supported(ScanLevel level);
+
+// The functions of a supported level; null for kBytes.
+ClassifyFn Classifier(ScanLevel level);
+IndexFn Indexer(ScanLevel level);
+
+// The level reading uses: AVX-512BW or AVX2 where the processor has them, byte by byte elsewhere
+// (the narrower levels read slower than that), unless UseScanLevel chose another.
+ScanLevel ActiveScanLevel();
+
+// From now on every read of the process uses `level`, which must be supported. For tests and
+// benchmarks, which compare the levels on the same texts.
+void UseScanLevel(ScanLevel level);
+
+// Hands out the listed places of one text in order, listing a batch at a time as it goes. The last,
+// partial block is copied into a zero-filled block of its own, so nothing past the end of the text
+// is ever read.
+class BlockScanner {
+ public:
+  // Scans [begin, end) with `index`; null makes an inactive scanner that is never asked.
+  BlockScanner(const char* begin, const char* end, IndexFn index) : next_(begin), end_(end), index_(index) {}
+  BlockScanner(const BlockScanner&) = delete;
+  BlockScanner& operator=(const BlockScanner&) = delete;
+
+  bool active() const { return index_ != nullptr; }
+
+  // The next token outside strings, or the end of the text. The next place after a string's
+  // opening quote is its closing quote, which Close takes.
+  [[gnu::always_inline]] const char* NextToken() {
+    if (taken_ == listed_ && !Refill()) [[unlikely]] return end_;
+    return base_ + (entries_[taken_++] & kEntryOffset);
+  }
+
+  // The closing quote of the string whose opening quote was just taken.
+  struct StringEnd {
+    const char* close = nullptr;  // null when the text ends first
+    bool escapes = false;         // a backslash or a control character in between
+    bool non_ascii = false;       // a byte of 0x80 or above in between
+  };
+  [[gnu::always_inline]] StringEnd Close() {
+    if (taken_ == listed_ && !Refill()) [[unlikely]] return {};
+    const BlockEntry entry = entries_[taken_++];
+    return {base_ + (entry & kEntryOffset), (entry & kEntryEscapes) != 0, (entry & kEntryNonAscii) != 0};
+  }
+
+  // Drops the places before `p`. True when a token starts at `p`, which is then taken as well: the
+  // scanner is back in step with a walk that read the last token byte by byte.
+  bool SkipTo(const char* p) {
+    for (;;) {
+      if (taken_ == listed_ && !Refill()) return false;
+      const char* place = base_ + (entries_[taken_] & kEntryOffset);
+      if (place > p) return false;
+      ++taken_;
+      if (place == p) return true;
+    }
+  }
+
+ private:
+  // Lists the next batch that has places; false when the text has no more.
+  bool Refill();
+
+  const char* next_;  // the first byte not yet listed
+  const char* end_;
+  IndexFn index_;
+
+  const char* base_ = nullptr;  // the first byte of the listed batch
+  std::size_t taken_ = 0;
+  std::size_t listed_ = 0;
+  BlockCarry carry_;
+  BlockEntry entries_[kBatchBlocks * 64 + kEntrySlack];
+};
+
+}  // namespace dravik::json

@@ -1,0 +1,567 @@
+// The block scanner against reading byte by byte: at every level the processor supports, the walk
+// must report the same events at the same places, decode the same contents and refuse the same
+// texts with the same message at the same byte. The texts put quotes, backslash runs, control
+// characters and bytes of 0x80 and above at every offset of a block and across the ends of blocks,
+// batches and the text itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dravik/config.hpp"
+#include "dravik/errors.hpp"
+#include "dravik/json/blocks.hpp"
+#include "dravik/json/walk.hpp"
+
+namespace dravik::json {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* Name(ScanLevel level) {
+  switch (level) {
+    case ScanLevel::kBytes:
+      return "bytes";
+    case ScanLevel::kPortable:
+      return "portable";
+    case ScanLevel::kSse2:
+      return "sse2";
+    case ScanLevel::kAvx2:
+      return "avx2";
+    case ScanLevel::kAvx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+// The levels with masks that run here; kBytes is what they are held to.
+std::vector<ScanLevel> MaskLevels() {
+  std::vector<ScanLevel> levels;
+  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512}) {
+    if (Supported(level)) levels.push_back(level);
+  }
+  return levels;
+}
+
+// What a visitor answers and asks for.
+enum class Mode {
+  kDecode,     // enters everything and takes the decoded content of every key and string
+  kCheck,      // enters everything and only checks strings
+  kMuted,      // skips the top-level container, so the whole walk is muted
+  kAlternate,  // skips the value of every second key, going in and out of muted values
+};
+constexpr Mode kModes[] = {Mode::kDecode, Mode::kCheck, Mode::kMuted, Mode::kAlternate};
+
+// Writes every event with its place.
+struct Trace {
+  Trace(const char* text, Mode how) : base(text), mode(how) {}
+
+  const char* base;
+  Mode mode;
+  std::string log;
+  int keys = 0;
+
+  std::string Place(const char* at) const { return std::to_string(at - base); }
+  std::string Span(const char* begin, const char* end) const { return Place(begin) + "-" + Place(end); }
+  void Note(std::string_view word, const std::string& detail) {
+    log += word;
+    log += detail;
+    log += ' ';
+  }
+
+  Action Container(char c, const char* at) {
+    Note(std::string_view(&c, 1), Place(at));
+    return mode == Mode::kMuted ? Action::kSkip : Action::kEnter;
+  }
+  Action Object(const char* at) { return Container('{', at); }
+  Action Array(const char* at) { return Container('[', at); }
+  void ObjectEnd(const char* at) { Note("}", Place(at)); }
+  void ArrayEnd(const char* at) { Note("]", Place(at)); }
+  Action Key(const StringToken& key) {
+    Note("key ", Span(key.begin, key.end));
+    CheckPlain(key);
+    return mode == Mode::kAlternate && ++keys % 2 == 0 ? Action::kSkip : Action::kEnter;
+  }
+  void String(const StringToken& string) {
+    Note("string ", Span(string.begin, string.end));
+    CheckPlain(string);
+  }
+  void Number(const NumberToken& number) {
+    Note(number.integral ? "int " : "num ", Span(number.begin, number.end));
+  }
+  void Literal(json::Literal which, const char* at) {
+    Note(which == Literal::kTrue ? "true " : which == Literal::kFalse ? "false " : "null ", Place(at));
+  }
+  // A string said to be plain must be: byte by byte nothing is ever said to be, so the logs
+  // cannot compare it.
+  static void CheckPlain(const StringToken& string) {
+    if (!string.plain) return;
+    for (char c : string.Body()) {
+      if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
+        ADD_FAILURE() << "said to be plain: " << string.Body();
+        return;
+      }
+    }
+  }
+};
+
+// Also takes the contents, through a sink that stops at bytes of 0x80 and above.
+struct DecodingTrace : Trace {
+  using Trace::Trace;
+
+  std::string key;
+  std::string value;
+  AppendSink key_sink{key};
+
+  AppendSink& KeySink() {
+    key.clear();
+    return key_sink;
+  }
+  Action Key(const StringToken& token) {
+    Note("key content ", key);
+    return Trace::Key(token);
+  }
+  std::string* StringTarget() {
+    value.clear();
+    return &value;
+  }
+  void String(const StringToken& string) {
+    Trace::String(string);
+    Note("content ", value);
+  }
+};
+
+// Everything a walk of `text` at `level` in `mode` tells. The text is copied into a block of its
+// exact size, so that the address sanitizer sees any read past its end.
+std::string Walked(std::string_view text, ScanLevel level, Mode mode) {
+  UseScanLevel(level);
+  const std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+  if (!text.empty()) std::memcpy(copy.get(), text.data(), text.size());
+  const std::string_view exact(copy.get(), text.size());
+  SyntaxError error;
+  std::string log;
+  bool ok = false;
+  if (mode == Mode::kDecode) {
+    DecodingTrace trace(copy.get(), mode);
+    ok = Walk(exact, trace, error);
+    log = std::move(trace.log);
+  } else {
+    Trace trace(copy.get(), mode);
+    ok = Walk(exact, trace, error);
+    log = std::move(trace.log);
+  }
+  if (!ok) log += "error at " + std::to_string(error.at - copy.get()) + ": " + error.reason;
+  return log;
+}
+
+// The pieces one after the other.
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (char c : text.substr(0, 200)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[u >> 4];
+      shown += kHex[u & 15];
+    } else {
+      shown += c;
+    }
+  }
+  if (text.size() > 200) shown += "... (" + std::to_string(text.size()) + " bytes)";
+  return shown;
+}
+
+class BlockScan : public testing::Test {
+ protected:
+  void SetUp() override { saved_ = ActiveScanLevel(); }
+  void TearDown() override { UseScanLevel(saved_); }
+
+  // Every level with masks, in every mode, tells what bytes alone tell. Stops at the first text
+  // that differs, which is all one needs to look at.
+  static void ExpectSameAsBytes(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+      for (Mode mode : kModes) {
+        const std::string want = Walked(text, ScanLevel::kBytes, mode);
+        for (ScanLevel level : MaskLevels()) {
+          const std::string got = Walked(text, level, mode);
+          if (got != want) {
+            ADD_FAILURE() << Name(level) << " in mode " << static_cast<int>(mode) << " on \"" << Shown(text)
+                          << "\"\n  got:  " << got << "\n  want: " << want;
+            return;
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  ScanLevel saved_ = ScanLevel::kBytes;
+};
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bytes that make a difference to the masks, and some that do not.
+constexpr std::string_view kAlphabet[] = {
+    "\"", "\\", "\\\\", "\\\"", "{", "}", "[", "]", ":", ",", " ", "\n", "\t", "\r", "a", "0", "1", "-",
+    ".",  "e",  "E",    "+",    "true", "null", "false", "tr", "\\u00e9", "\\ud83d\\ude00", "\x01", "\x1f",
+    "\x7f", "\xc3\xa9", "\xff", "\xe2\x82", "\xf0\x9f\x98\x80", "\"k\":", "12.5e-3", "\"\""};
+
+TEST_F(BlockScan, EveryLevelRuns) {
+  // At least the portable level; on x86-64 also SSE2, which every such processor has.
+  ASSERT_TRUE(Supported(ScanLevel::kBytes));
+  ASSERT_TRUE(Supported(ScanLevel::kPortable));
+  EXPECT_EQ(Classifier(ScanLevel::kBytes), nullptr);
+  EXPECT_EQ(Indexer(ScanLevel::kBytes), nullptr);
+  for (ScanLevel level : MaskLevels()) {
+    EXPECT_NE(Classifier(level), nullptr) << Name(level);
+    EXPECT_NE(Indexer(level), nullptr) << Name(level);
+  }
+#if defined(__x86_64__)
+  EXPECT_TRUE(Supported(ScanLevel::kSse2));
+#endif
+  EXPECT_TRUE(Supported(ActiveScanLevel()));
+}
+
+TEST_F(BlockScan, JsonTestSuite) {
+  std::vector<std::string> texts;
+  for (const auto& entry : fs::directory_iterator(fs::path(DRAVIK_TEST_DATA) / "JSONTestSuite" / "test_parsing")) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string text = Contents(entry.path());
+    texts.push_back(text);
+    // The same again from near the end of a block, and as a member's value in a block of its own.
+    texts.push_back(std::string(61, ' ') + text);
+    texts.push_back(Cat({"{\"", std::string(60, 'k'), "\":", text, "}"}));
+  }
+  ASSERT_GT(texts.size(), 900U);
+  ExpectSameAsBytes(texts);
+}
+
+// `body` as a string value and as a key, with its opening quote at every offset from `from` on
+// through a few blocks, so that each of its bytes meets every place in a block.
+std::vector<std::string> AtEveryOffset(std::string_view body, std::size_t from = 0) {
+  std::vector<std::string> texts;
+  for (std::size_t pad = from; pad < from + 140; ++pad) {
+    const std::string padding(pad, ' ');
+    texts.push_back(Cat({padding, "[\"", body, "\", 1]"}));
+    texts.push_back(Cat({"{", padding, "\"", body, "\": [true]}"}));
+  }
+  return texts;
+}
+
+TEST_F(BlockScan, QuotesAndBackslashesAtEveryOffset) {
+  for (std::string_view body : {"", "a", "\\\"", "\\\\", "a\\\"b", "\\n", "\\u00e9x", "\\ud83d\\ude00"}) {
+    SCOPED_TRACE(Shown(body));
+    ExpectSameAsBytes(AtEveryOffset(body));
+  }
+}
+
+TEST_F(BlockScan, BackslashRunsOfEveryLength) {
+  // An odd run escapes the quote after it, so that string goes on to the next quote; an even run
+  // does not. Runs of up to 70 reach over a whole block.
+  for (std::size_t run : {1, 2, 3, 4, 5, 6, 63, 64, 65, 70}) {
+    const std::string backslashes(run, '\\');
+    SCOPED_TRACE(run);
+    ExpectSameAsBytes(AtEveryOffset(backslashes));
+    ExpectSameAsBytes(AtEveryOffset(Cat({"x", backslashes, "\", \"y"})));
+    ExpectSameAsBytes(AtEveryOffset(Cat({"x", backslashes, "n"})));
+  }
+}
+
+TEST_F(BlockScan, ControlAndNonAsciiBytesNearBlockEdges) {
+  for (std::string_view body : {"\x01", "a\x1f", "\t", "\x7f", "\xc3\xa9", "\xff", "\xe2\x82", "x\xc3", "\xed\xa0\x80",
+                                "\xf0\x9f\x98\x80", "\xc3\xa9\\n", "\\n\xc3\xa9", "\xc3\xa9\x01"}) {
+    SCOPED_TRACE(Shown(body));
+    ExpectSameAsBytes(AtEveryOffset(body));
+  }
+}
+
+TEST_F(BlockScan, AcrossBatchEnds) {
+  // A batch lists kBatchBlocks blocks at a time; these put the strings around its end.
+  const std::size_t batch = kBatchBlocks * 64;
+  for (std::string_view body : {"", "\\\"", "\\\\\\", "\xc3\xa9", "\x01"}) {
+    SCOPED_TRACE(Shown(body));
+    ExpectSameAsBytes(AtEveryOffset(body, batch - 70));
+  }
+  // Numbers and literals whose ends fall on every offset, and a long string over a whole batch.
+  std::vector<std::string> texts;
+  for (std::size_t pad = batch - 70; pad < batch + 10; ++pad) {
+    texts.push_back(Cat({std::string(pad, ' '), "[-12.5e+3,true,null,false,0,1x]"}));
+    texts.push_back(Cat({std::string(pad, ' '), "[-12.5e+3,true,null,false,0,1]"}));
+  }
+  texts.push_back(Cat({"[\"", std::string(3 * batch, 'a'), "\\\"", std::string(batch, 'b'), "\", 2]"}));
+  texts.push_back(Cat({"{\"a\": \"", std::string(2 * batch, '\\'), "\", \"b\": [", std::string(batch, ' '), "]}"}));
+  ExpectSameAsBytes(texts);
+}
+
+TEST_F(BlockScan, TokensAndErrorsAtEveryOffset) {
+  std::vector<std::string> texts;
+  for (std::string_view value : {"true", "tru", "nul", "-", "-0", "01", "1.", "1.5e", "2E+7", "1e5x", "\"open",
+                                 "[1 2]", "{\"a\" 1}", "{\"a\":}", "[1,]", "\"\\x\"", "\"\\u12g4\"", "{}}", "[]x"}) {
+    for (std::size_t pad = 0; pad < 140; ++pad) {
+      texts.push_back(Cat({std::string(pad, ' '), value}));
+      texts.push_back(Cat({"[", std::string(pad, ' '), value, "]"}));
+      texts.push_back(Cat({"{\"k\":", std::string(pad, '\n'), value, "}"}));
+    }
+  }
+  ExpectSameAsBytes(texts);
+}
+
+TEST_F(BlockScan, NumbersOfEveryShapeAndLength) {
+  // Numbers are checked from the 32 bytes at their start when enough text follows: every shape,
+  // right and wrong, with runs of digits long enough to end on either side of that window.
+  std::vector<std::string> numbers;
+  for (std::string_view shape : {"D", "-D", "0", "-0", "0D", "-0D", "D.D", "D.", "-D.De-D", "DeD", "DE+D", "De-",
+                                 "D.e5", "D.D.D", "DeDeD", "-", "--D", "-.D", "D+D", "0.0", "0e0", "D.DxD", "De+-D"}) {
+    for (std::size_t digits : {1, 2, 9, 15, 16, 17, 29, 30, 31, 32, 33, 40}) {
+      std::string number;
+      for (char c : shape) number += c == 'D' ? std::string(digits, '7') : std::string(1, c);
+      numbers.push_back(std::move(number));
+    }
+  }
+  std::vector<std::string> texts;
+  const std::string tail(45, ' ');
+  for (const std::string& number : numbers) {
+    for (std::string_view after : {",", " ", "]", "}", "\"", "x", ":", "\n"}) {
+      texts.push_back(Cat({"[", number, after, tail, "0]"}));
+      texts.push_back(Cat({"{\"k\": ", number, after, tail, "}"}));
+    }
+    texts.push_back(Cat({"[", number, "]"}));
+    texts.push_back(number);
+  }
+  ExpectSameAsBytes(texts);
+}
+
+TEST_F(BlockScan, TruncatedAtEveryByte) {
+  std::vector<std::string> documents = {
+      Contents(fs::path(DRAVIK_TEST_DATA) / "all_members.json").substr(0, 3000),
+      R"({"a": [1, -2.5e3, 0, true, false, null, {}, []], "b\"c": "x\\y\u00e9\ud83d\ude00", )"
+      "\"\xc3\xa9\": [\"\xf0\x9f\x98\x80\", \"\\\\\\\"\"], \"d\": {\"e\": [[[\"\"]]]}}",
+  };
+  std::vector<std::string> texts;
+  for (const std::string& document : documents) {
+    for (std::size_t size = 0; size <= document.size(); ++size) texts.push_back(document.substr(0, size));
+  }
+  ExpectSameAsBytes(texts);
+}
+
+TEST_F(BlockScan, RandomTexts) {
+  std::mt19937 random(12);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = random() % 2 != 0 ? "[" : "{\"k\":[";
+    const std::size_t pieces = random() % 120;
+    for (std::size_t j = 0; j < pieces; ++j) text += kAlphabet[random() % std::size(kAlphabet)];
+    texts.push_back(std::move(text));
+  }
+  ExpectSameAsBytes(texts);
+}
+
+// Through the library's front door as well: the same configuration or the same message.
+TEST_F(BlockScan, ReadConfigAgrees) {
+  const std::string members = Contents(fs::path(DRAVIK_TEST_DATA) / "all_members.json");
+  std::vector<std::string> texts = {members, std::string(63, ' ') + members};
+  for (std::size_t size = 0; size < members.size(); size += 7) texts.push_back(members.substr(0, size));
+  for (const std::string& text : texts) {
+    UseScanLevel(ScanLevel::kBytes);
+    FlagConfig want;
+    const ErrorPtr want_error = ReadConfig(text, want);
+    for (ScanLevel level : MaskLevels()) {
+      UseScanLevel(level);
+      FlagConfig got;
+      const ErrorPtr got_error = ReadConfig(text, got);
+      ASSERT_EQ(got_error == nullptr, want_error == nullptr) << Name(level) << " on " << text.size() << " bytes";
+      if (want_error != nullptr) {
+        EXPECT_EQ(got_error->Message(), want_error->Message()) << Name(level);
+      } else {
+        EXPECT_TRUE(got == want) << Name(level);
+      }
+    }
+  }
+}
+
+// ---- The parts of a level -------------------------------------------------------------------------
+
+// Random blocks, mostly of the bytes the classes tell apart.
+std::string RandomBytes(std::mt19937& random, std::size_t size) {
+  static constexpr char kInteresting[] = "\"\\ \t\n\r{}[]:,a0\x01\x1f\x1a\x0c\x7f\x80\xff\xbb\xdb\xdd";
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    c = random() % 4 == 0 ? static_cast<char>(random()) : kInteresting[random() % (sizeof kInteresting - 1)];
+  }
+  return bytes;
+}
+
+TEST_F(BlockScan, ClassifiersAgreeWithThePortableOne) {
+  std::mt19937 random(7);
+  constexpr std::size_t kBlocks = 16;
+  for (int round = 0; round < 500; ++round) {
+    const std::string bytes = RandomBytes(random, kBlocks * 64);
+    BlockBits want[kBlocks];
+    Classifier(ScanLevel::kPortable)(bytes.data(), kBlocks, want);
+    for (ScanLevel level : MaskLevels()) {
+      BlockBits got[kBlocks];
+      Classifier(level)(bytes.data(), kBlocks, got);
+      for (std::size_t i = 0; i < kBlocks; ++i) {
+        ASSERT_TRUE(got[i] == want[i]) << Name(level) << " block " << i << ": " << Shown(bytes.substr(i * 64, 64));
+      }
+    }
+  }
+  // Every byte value in every lane.
+  std::string all(256, '\0');
+  for (unsigned i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+  BlockBits want[4];
+  Classifier(ScanLevel::kPortable)(all.data(), 4, want);
+  for (ScanLevel level : MaskLevels()) {
+    BlockBits got[4];
+    Classifier(level)(all.data(), 4, got);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(got[i] == want[i]) << Name(level) << " block " << i;
+  }
+}
+
+TEST_F(BlockScan, IndexersAgreeWithThePortableOne) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t count = 1 + random() % kBatchBlocks;
+    const std::string bytes = RandomBytes(random, count * 64);
+    const std::uint64_t valid = random() % 2 != 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (random() % 64)) - 1;
+    BlockCarry start;
+    start.escaped = random() % 2 != 0;
+    start.in_string = random() % 2 != 0 ? ~std::uint64_t{0} : 0;
+    start.escapes = start.in_string != 0 && random() % 2 != 0;
+    std::vector<BlockEntry> want(count * 64 + kEntrySlack);
+    BlockCarry want_carry = start;
+    const std::size_t want_count = Indexer(ScanLevel::kPortable)(bytes.data(), count, valid, want_carry, want.data());
+    want.resize(want_count);
+    for (ScanLevel level : MaskLevels()) {
+      std::vector<BlockEntry> got(count * 64 + kEntrySlack);
+      BlockCarry got_carry = start;
+      const std::size_t got_count = Indexer(level)(bytes.data(), count, valid, got_carry, got.data());
+      got.resize(got_count);
+      ASSERT_EQ(got, want) << Name(level) << " round " << round;
+      EXPECT_EQ(got_carry.escaped, want_carry.escaped);
+      EXPECT_EQ(got_carry.escapes, want_carry.escapes);
+      EXPECT_EQ(got_carry.non_ascii, want_carry.non_ascii);
+      EXPECT_EQ(got_carry.in_string, want_carry.in_string);
+      EXPECT_EQ(got_carry.other, want_carry.other);
+    }
+  }
+}
+
+// A random valid value, white space and all, whose strings hold escapes, control characters (as
+// escapes only) and bytes of 0x80 and above.
+void AddValue(std::mt19937& random, std::string& out, int depth) {
+  static constexpr std::string_view kSpaces[] = {"", "", " ", "\n  ", "\t", "\r\n"};
+  static constexpr std::string_view kPieces[] = {"a", "bc", " ", "{", ":", "\\n", "\\\\", "\\\"",
+                                                 "\\u00e9", "\xc3\xa9", "\x7f", "\xf0\x9f\x98\x80"};
+  static constexpr std::string_view kScalars[] = {"0", "-12", "3.25", "1e5", "-0.5E-3", "true", "false", "null"};
+  auto space = [&] { out += kSpaces[random() % std::size(kSpaces)]; };
+  auto string = [&] {
+    out += '"';
+    for (std::size_t n = random() % 6; n > 0; --n) out += kPieces[random() % std::size(kPieces)];
+    out += '"';
+  };
+  space();
+  const auto kind = random() % (depth > 3 ? 2 : 4);
+  if (kind == 0) {
+    string();
+  } else if (kind == 1) {
+    out += kScalars[random() % std::size(kScalars)];
+  } else {
+    out += kind == 2 ? '[' : '{';
+    for (std::size_t n = random() % 5, i = 0; i < n; ++i) {
+      if (i > 0) out += ',';
+      if (kind == 3) {
+        space();
+        string();
+        space();
+        out += ':';
+      }
+      AddValue(random, out, depth + 1);
+    }
+    space();
+    out += kind == 2 ? ']' : '}';
+  }
+  space();
+}
+
+// What the indexer must list for a valid text, worked out byte by byte: every token start, and
+// every closing quote flagged exactly when its string holds a backslash or a control character,
+// and when it holds a byte of 0x80 and above.
+std::vector<BlockEntry> EntriesByBytes(std::string_view text) {
+  std::vector<BlockEntry> entries;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (IsSpace(c)) {
+      ++i;
+      continue;
+    }
+    entries.push_back(static_cast<BlockEntry>(i));
+    if (c == '"') {
+      unsigned flags = 0;
+      std::size_t j = i + 1;
+      for (; text[j] != '"'; ++j) {
+        const auto u = static_cast<unsigned char>(text[j]);
+        if (u == '\\' || u < 0x20) flags |= kEntryEscapes;
+        if (u >= 0x80) flags |= kEntryNonAscii;
+        if (u == '\\') ++j;
+      }
+      entries.push_back(static_cast<BlockEntry>(j | flags));
+      i = j + 1;
+    } else if (IsDelimiter(c)) {
+      ++i;
+    } else {
+      while (i < text.size() && !IsDelimiter(text[i])) ++i;
+    }
+  }
+  return entries;
+}
+
+TEST_F(BlockScan, EntriesOfValidTexts) {
+  std::mt19937 random(5);
+  const std::size_t batch = kBatchBlocks * 64;
+  for (int round = 0; round < 400; ++round) {
+    std::string text = "[";
+    const std::size_t size = random() % (batch - 200);
+    while (text.size() < size) {
+      if (text.size() > 1) text += ',';
+      AddValue(random, text, 1);
+    }
+    text += ']';
+    ASSERT_LE(text.size(), batch);
+    const std::vector<BlockEntry> want = EntriesByBytes(text);
+    const std::size_t blocks = (text.size() + 63) / 64;
+    std::string padded = text;
+    padded.resize(blocks * 64, '\0');
+    const std::uint64_t valid = text.size() % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (text.size() % 64)) - 1;
+    for (ScanLevel level : MaskLevels()) {
+      std::vector<BlockEntry> got(blocks * 64 + kEntrySlack);
+      BlockCarry carry;
+      got.resize(Indexer(level)(padded.data(), blocks, valid, carry, got.data()));
+      ASSERT_EQ(got, want) << Name(level) << " on \"" << Shown(text) << "\"";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dravik::json
