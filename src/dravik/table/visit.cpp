@@ -112,7 +112,8 @@ class DeferredTexts {
   void String(const json::StringToken& string) {
     const std::string_view body = string.Body();
     const char* end = body.data() + body.size();
-    if (json::FindStringStop<true>(body.data(), end) == end) {
+    // Plain when the walk's masks vouch for it, or when a look at its bytes finds nothing to decode.
+    if (string.plain || json::FindStringStop<true>(body.data(), end) == end) {
       runs_.Add(body);
       return;
     }
