@@ -22,6 +22,9 @@ constexpr std::size_t kInputChunk = std::size_t{1} << 20;
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
 // Output is gathered up to this size; larger writes go straight through.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
+// A piece this large that finds nothing gathered is written as it is: it is a write's worth on its
+// own, and copying it first would only touch more memory.
+constexpr std::size_t kDirectFrom = std::size_t{1} << 10;
 
 std::string Describe(std::string_view what, std::string_view stream, std::string_view problem) {
   std::string out(what);
@@ -192,11 +195,12 @@ bool FdInput::Grow(std::size_t capacity) {
 
 ErrorPtr FdOutput::Write(std::string_view data) {
   if (failure_) return failure_;
+  if (buffer_.empty() && data.size() >= kDirectFrom) return WriteAll(data);
   if (buffer_.size() + data.size() > kChunk) {
     if (auto err = Flush()) return err;
-    if (data.size() >= kChunk) return WriteAll(data);
+    if (data.size() >= kDirectFrom) return WriteAll(data);
   }
-  if (buffer_.capacity() < kChunk) buffer_.reserve(kChunk);
+  // Grown as pieces come, so that a short output never takes a whole chunk.
   buffer_.append(data);
   return nullptr;
 }
