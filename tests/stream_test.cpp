@@ -140,7 +140,7 @@ TEST(StreamsInProcess, OutputCutAnywhereIsAFailure) {
   }
 }
 
-// ---- Standard input from a regular file, mapped or read -----------------------------------------
+// ---- Regular files: output gathered or written through, input mapped or read --------------------
 
 // A file of the test's own, removed at the end.
 class TempFile {

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kInputChunk = std::size_t{1} << 20;
 // Below this size a file is cheaper to copy than to map: mapping costs a few system calls more.
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
-// Output is gathered up to this size; larger writes go straight through.
+// Output is gathered up to this size.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 // A piece this large that finds nothing gathered is written as it is: it is a write's worth on its
 // own, and copying it first would only touch more memory.
@@ -195,11 +195,10 @@ bool FdInput::Grow(std::size_t capacity) {
 
 ErrorPtr FdOutput::Write(std::string_view data) {
   if (failure_) return failure_;
-  if (buffer_.empty() && data.size() >= kDirectFrom) return WriteAll(data);
   if (buffer_.size() + data.size() > kChunk) {
     if (auto err = Flush()) return err;
-    if (data.size() >= kDirectFrom) return WriteAll(data);
   }
+  if (buffer_.empty() && data.size() >= kDirectFrom) return WriteAll(data);
   // Grown as pieces come, so that a short output never takes a whole chunk.
   buffer_.append(data);
   return nullptr;
