@@ -140,7 +140,7 @@ TEST(StreamsInProcess, OutputCutAnywhereIsAFailure) {
   }
 }
 
-// ---- Standard input from a regular file, mapped or read -----------------------------------------
+// ---- Regular files: output gathered or written through, input mapped or read --------------------
 
 // A file of the test's own, removed at the end.
 class TempFile {
@@ -164,6 +164,40 @@ class TempFile {
  private:
   std::string path_;
 };
+
+TEST(FdOutput, PiecesArriveWholeAndInOrder) {
+  // Catches a piece written straight through ahead of smaller ones still gathered before it, and a
+  // gathered piece that a flush drops.
+  const std::string small(100, 's');
+  const std::string medium(3000, 'm');
+  const std::string large(200000, 'l');
+  const std::vector<std::vector<std::string_view>> orders = {
+      {medium, small, small}, {small, medium, small}, {small, large, small, medium}, {large, large}, {small}};
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TempFile file("");
+    const int fd = open(file.path().c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    std::string want;
+    {
+      dravik::cli::FdOutput out(fd, "standard output");
+      for (const std::string_view piece : orders[i]) {
+        ASSERT_EQ(out.Write(piece), nullptr);
+        want += piece;
+      }
+      ASSERT_EQ(out.Flush(), nullptr);
+    }
+    close(fd);
+    std::string got(want.size() + 1, '\0');
+    const int in = open(file.path().c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    std::size_t used = 0;
+    for (ssize_t n; (n = read(in, got.data() + used, got.size() - used)) > 0;) used += static_cast<std::size_t>(n);
+    close(in);
+    got.resize(used);
+    EXPECT_TRUE(got == want) << "wrote " << got.size() << " bytes of " << want.size();
+  }
+}
 
 // A text list of about `bytes`, which makes as many flag lines, with a scalar member after it.
 std::string ListDocument(std::size_t bytes) {

@@ -20,8 +20,11 @@ namespace {
 constexpr std::size_t kInputChunk = std::size_t{1} << 20;
 // Below this size a file is cheaper to copy than to map: mapping costs a few system calls more.
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
-// Output is gathered up to this size; larger writes go straight through.
+// Output is gathered up to this size.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
+// A piece this large that finds nothing gathered is written as it is: it is a write's worth on its
+// own, and copying it first would only touch more memory.
+constexpr std::size_t kDirectFrom = std::size_t{1} << 10;
 
 std::string Describe(std::string_view what, std::string_view stream, std::string_view problem) {
   std::string out(what);
@@ -194,9 +197,9 @@ ErrorPtr FdOutput::Write(std::string_view data) {
   if (failure_) return failure_;
   if (buffer_.size() + data.size() > kChunk) {
     if (auto err = Flush()) return err;
-    if (data.size() >= kChunk) return WriteAll(data);
   }
-  if (buffer_.capacity() < kChunk) buffer_.reserve(kChunk);
+  if (buffer_.empty() && data.size() >= kDirectFrom) return WriteAll(data);
+  // Grown as pieces come, so that a short output never takes a whole chunk.
   buffer_.append(data);
   return nullptr;
 }

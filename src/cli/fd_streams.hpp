@@ -44,8 +44,9 @@ class FdInput final : public Input {
   std::size_t file_end_ = 0;  // the file's size when it was mapped
 };
 
-// Buffers output and writes it in large chunks. The first failed write is kept, so that nothing is
-// written after a loss and every later call reports it.
+// Buffers output and writes it in large chunks; a piece that is large on its own and finds nothing
+// buffered is written as it is. The first failed write is kept, so that nothing is written after a
+// loss and every later call reports it.
 class FdOutput final : public Output {
  public:
   FdOutput(int fd, std::string_view name) : fd_(fd), name_(name) {}
