@@ -77,22 +77,22 @@ read_until() {
 zpty -b completion "TERM=dumb ZDOTDIR=${(q)home} zsh -i" || exit 1
 local answer line
 local -a lines
-integer i first
-read_until '*<READY>*' || exit 2
+integer i
+# Keys are typed only once the prompt is out: zle has the terminal by then, so nothing is echoed
+# by the terminal itself, as it would be when keys arrive early on a busy machine.
+read_until '*<READY>*% *' || exit 2
 
 for line in "$@"; do
     zpty -w -n completion "$line"$'\t\C-x\C-b'
-    read_until '*</BUFFER>*' || exit 2
+    # The widget's output, then the prompt for the next line.
+    read_until '*</BUFFER>*% *' || exit 2
     answer=${answer//$'\r'/}
     answer=${answer//$'\a'/}
     lines=("${(@f)answer}")
-    # The listing comes after the line that echoes the command line and before the marker line;
-    # zsh echoes the command line again below the listing.
-    first=0
-    for (( i = 1; i <= $#lines; i++ )); do
-        if [[ $lines[i] == '% '* ]]; then first=$i; break; fi
-    done
-    for (( i = first + 1; i <= $#lines; i++ )); do
+    # The listing comes after the first line, zle's echo of the command line (its prompt came with
+    # the previous answer), and before the marker line; zsh echoes the prompt and the command line
+    # again below the listing.
+    for (( i = 2; i <= $#lines; i++ )); do
         [[ $lines[i] == '<BUFFER>'* ]] && break
         [[ $lines[i] == '% '* || -z ${lines[i]// /} ]] && continue
         print -r -- "list=${lines[i]%%[[:space:]]#}"
