@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the benchmark documents: w1 (a typical configuration), w2 (a large document whose bulk
 sits under keys that select nothing), w3 (one string list with millions of elements), and r and p
 (ten million empty records in replace_in_metadata and in print_to_file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader on hostile shapes at two sizes each (N and 4N): the bytes-per-second figure stays
 // about the same when the time grows linearly with the input.
 #include <benchmark/benchmark.h>

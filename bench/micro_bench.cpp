@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Micro-benchmarks of the pieces of json-to-flags: reading (text that selects nothing, and text
 // where every key selects a member, at each scan level), a long list read and written by the front
 // end, conversion to Flag records, and the text form written from records and from the visit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peer of `dravik json-to-flags` in the benchmarks: a program on simdjson's On-Demand API that
 // does the same job. It reads the document from standard input, finds every member of the table
 // (keys exact, else ASCII-case-insensitive), stores the values, converts them in group and member

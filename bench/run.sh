@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures dravik json-to-flags against its peers and floors, whole processes, and prints the
 # table of the README. Every ratio is the median of pairwise ratios of alternating runs
 # (dravik, peer, dravik, peer, ...), measured unpinned and then on 2 pinned cores.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Times two programs side by side: runs A and B alternately (A B A B ...), each a whole process
  * started without a shell, with its input on standard input and its output thrown away, and
  * reports the median of the pairwise ratios A/B, so that a slow stretch of a shared machine falls

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The shell completion scripts: templates in src/cli/completion, turned at build time into a source
 # that embeds them in the program and into the script files that are installed, so that both are
 # the same text. The list of shells and their install folders is src/cli/completion/shells.cmake.

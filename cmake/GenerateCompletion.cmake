@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the completion scripts from their templates (cmake -P, at build time):
 #   SOURCE_DIR  the templates and the list of shells (shells.cmake)
 #   DEF         the source to write: one DRAVIK_SHELL(identifier, name, long description, pieces...)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Hardening as distributions build their packages: stack protector, fortified libc calls in
 # optimised builds, position-independent executables and full RELRO. Set for the whole tree before
 # any target is defined, so the library, the programs and the test programs all get it. The tests in

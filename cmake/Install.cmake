@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts in place: the library with its headers and its CMake and pkg-config
 # packages, and with the programs also their manual pages, completion scripts and the schema.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, built by CPack (`cpack -G DEB`) from the install rules and made to pass
 # lintian by cmake/debian/prepare.cmake.
 

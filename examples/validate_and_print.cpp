@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a configuration on standard input, reports what validation finds, and prints the argument
 // vector that a caller would hand to yt-dlp, one argument per line.
 //

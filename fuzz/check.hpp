@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Invariant checks shared by the fuzz targets: a broken invariant aborts with a message, which
 // libFuzzer reports as a crash and the replay runner as a failing test.
 #pragma once

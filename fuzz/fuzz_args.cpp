@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: dravik-args on any document. What it prints in the nul format is exactly the
 // argument vector a library caller gets from ReadConfig and ToFlags; it fails exactly when it
 // reports an error; every diagnostic is one line at a place in the document; and --strict fails

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the whole front end in-process. The input is argument words and standard input:
 //
 //   word \n word \n ... \0 standard input

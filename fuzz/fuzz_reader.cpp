@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: any bytes as a JSON document, read with the block scanner of some level and byte by
 // byte alike, then conversion, validation and Clone on every document that reads.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the two roads from a document to flag lines must agree on every input. The
 // executable's road (`dravik json-to-flags` in-process: lists deferred, flags visited, text forms
 // written into its buffer) gives exactly what a library caller gets from ReadConfig, ToFlags and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target's entry point over files, or over every file in directories, given as
 // arguments: the committed corpus and crash reproducers become ordinary tests without libFuzzer.
 #include <algorithm>

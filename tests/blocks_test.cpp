@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block scanner against reading byte by byte: at every level the processor supports, the walk
 // must report the same events at the same places, decode the same contents and refuse the same
 // texts with the same message at the same byte. The texts put quotes, backslash runs, control

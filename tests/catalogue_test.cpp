@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The member catalogue, checked against the group tables as the documentation lists them.
 #include <gtest/gtest.h>
 

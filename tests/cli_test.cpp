@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dravik command line end to end, as one table of cases with two drivers: the front end
 // in-process through RunDravik, and the built binary. Each case is the arguments, standard input,
 // the exact standard output and standard error, and the exit status.

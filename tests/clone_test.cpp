@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON form of a configuration and the deep copy made through it.
 #include <gtest/gtest.h>
 

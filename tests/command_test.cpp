@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command layer, driven in-process below the front end: help rendering and listing, selection,
 // flag parsing, suggestions, candidates, and how the front end turns failures into its error line.
 // The command lines of dravik itself, byte for byte, are the table in cli_test.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The completion scripts in the shells they are written for. Each script is written by the built
 // dravik binary, loaded into a real bash, zsh or fish and asked to complete partial command lines;
 // the scripts find dravik through PATH, which starts with the binary's directory. A second group

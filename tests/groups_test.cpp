@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of the option groups and of the whole configuration.
 #include <gtest/gtest.h>
 

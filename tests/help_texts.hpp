@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help texts of the dravik command tree, written out literally: the expected output of the tests
 // that run the front end in-process and of those that run the binary.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile documents through the built executable: huge nesting, strings, lists, numbers and keys,
 // and every byte value. Each run must end on its own (a hang is killed and fails the case) with
 // status 0, or status 1 and one error line, and without memory out of proportion to its input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSONTestSuite parsing cases, one test per file: valid texts are accepted, invalid ones refused,
 // and for the texts where either outcome conforms we hold our own decision.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON layer below the configuration: the UTF-8 decoder, the grammar walk's events and the
 // muting of skipped values, and number conversion against the C library's correctly rounding
 // strtod.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading JSON documents into a FlagConfig: what is accepted and stored where, what is refused and
 // how the refusal is reported.
 #include <gtest/gtest.h>

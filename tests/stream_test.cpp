@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard streams that fail: closed or unreadable input, output that is closed, full, or a pipe
 // whose reader goes away, and error output that cannot be written. Output that is lost is never
 // reported as success, and nothing hangs. (A full device for help and flag lines, a closed output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The road of json-to-flags: lists read deferred and decoded while the flags are visited, and
 // output handed on in buffer-sized pieces.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when a committed file differs from what the generator writes from the member table.
 #   cmake -DGENERATED=<file in the build tree> -DCOMMITTED=<file in the source tree> -P check_current.cmake
 if(NOT EXISTS ${GENERATED})

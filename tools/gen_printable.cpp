@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the table of printable code points that quoting uses, from UnicodeData.txt of the Unicode
 // Character Database. Printable are the general categories L, M, N, P and S, and U+0020.
 // Usage: gen_printable UNICODEDATA [OUTPUT]; without OUTPUT the table goes to standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the files that are derived from the member table, so that they never drift from it:
 //
 //   generate schema [OUTPUT]          the JSON Schema of a configuration, for editors

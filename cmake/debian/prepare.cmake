@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack on the staged files of the Debian package, before the package is built: what Debian
 # policy asks for beyond the install rules. The manual pages and the larger documents are
 # compressed, the copyright file in Debian's machine-readable format takes the place of LICENSE,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The member catalogue: every option group and member of a configuration as data, for tools and
 // documentation that walk the table (a reference of the options, editor schemas, diagnostics that
 // name JSON keys). Everything here is fixed at build time and lives as long as the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration: sixteen option groups read from JSON, converted to yt-dlp flags, validated.
 #pragma once
 

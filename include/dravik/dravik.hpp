@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dravik: a JSON configuration of yt-dlp options turned into yt-dlp command-line flags.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error values: every failure of the library is one of these, never an exception and never an exit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Expected<T, E>: a value of type T or an error of type E, the part of C++23's std::expected that
 // dravik uses (also for T = void). Member names follow std::expected, so that callers can move to
 // it unchanged once C++23 is the baseline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DRAVIK_API marks what libdravik exports. The shared library is built with hidden visibility, so
 // only what carries this mark is part of its interface; in the static library it changes nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One yt-dlp command-line flag, lists of flags, and their text forms.
 #pragma once
 

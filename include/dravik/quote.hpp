@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quoted forms of texts: as error messages write them, and as JSON strings.
 #pragma once
 

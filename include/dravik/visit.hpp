@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Visiting a configuration's flags without building Flag records, and reading with the lists left
 // in the input: the road for programs that write flags straight out, as `dravik json-to-flags`
 // does. ToFlags is built on the same visit, so both give the same flags in the same order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of dravik-args: GNU-style options, parsed without reading or printing anything.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three printed forms of an argument vector.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the input of a run from the file system.
 #pragma once
 

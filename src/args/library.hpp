@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything dravik-args asks of the dravik library, in one place: reading a configuration with
 // what the reader reports, telling what did nothing or conflicts, and writing the argument vector.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dravik-args executable: a run on the process's real files and standard streams.
 #include <unistd.h>
 

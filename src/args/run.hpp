@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole of dravik-args as one call on its arguments: what to print where, and the exit status.
 #pragma once
 

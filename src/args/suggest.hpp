@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What to suggest for a key that selects nothing: a key of the same object that was probably
 // meant, or another group that has a member of that name.
 #pragma once

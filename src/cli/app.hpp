@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dravik command tree and the whole front end as one call, for main, tests and fuzzing.
 #pragma once
 

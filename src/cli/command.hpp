@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small command layer: a tree of commands as constant data and the functions that select, parse,
 // render help for and run them. The automatic `help`, `completion` and completion-request commands
 // are children of every root by the rules of selection; nothing edits a tree while it runs.

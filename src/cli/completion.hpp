@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shell completion: the automatic `completion` command with a subcommand per shell that writes the
 // shell's script, and the hidden request command those scripts call for candidates.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/fd_streams.hpp"
 
 #include <poll.h>

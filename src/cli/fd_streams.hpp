@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The front end's sinks and source on file descriptors: what the dravik executable runs with.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dravik executable: the front end on the process's real standard streams.
 #include <unistd.h>
 

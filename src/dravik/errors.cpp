@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dravik/errors.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Flag records, their argument vector and text form, and lookups over flag lists.
 #include "dravik/flag.hpp"
 

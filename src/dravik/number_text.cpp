@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text of double arguments.
 //
 // std::to_chars in scientific form gives the shortest digits that read back as the same double,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text of double arguments (FormatNumber), without a temporary string.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printability from a table generated from the Unicode Character Database (printable_table.inc),
 // so that the library needs no Unicode library and its answers change only with a deliberate
 // regeneration.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which characters a quoted text shows as they are.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quoted forms of texts for messages.
 //
 // Decoding is the reader's strict UTF-8: anything that is not a valid, shortest, non-surrogate

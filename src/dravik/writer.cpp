@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON form of a configuration, and the deep copy that goes through it.
 #include "dravik/writer.hpp"
 

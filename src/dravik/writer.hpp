@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pieces of the JSON form of a configuration.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dravik-args's command line as one table of cases, run twice: in-process through Run, and as the
 // built binary in a child process. Then what only the binary can show: its real standard streams.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The completion files of dravik-args: each passes its shell's syntax check (and shellcheck for
 // bash), and completes options, formats and file names in the real shell.
 #include <gtest/gtest.h>

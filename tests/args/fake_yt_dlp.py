@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Stands in for yt-dlp in the tests of the documented recipes.
 
 Takes its command line as yt-dlp 2023.03.04 does, with yt-dlp's own code: every file named by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printed forms byte for byte. That every form reads back exactly is shown by the round-trip
 // tests; here, that config quotes only where it must and how.
 #include "formats.hpp"

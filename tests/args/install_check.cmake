@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build tree below /usr (staged with DESTDIR, as a package build does) and below
 # another prefix, and checks dravik-args's files and those its manual page names in both: zsh
 # looks for completion functions in vendor-completions below /usr but in site-functions elsewhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printed forms read back by the programs they are meant for, each giving exactly the argument
 // vector of the library: config by bash, dash and zsh and by Debian's yt-dlp (its configuration
 // reader and its option parser), nul through xargs -0, json through a JSON parser. Then the

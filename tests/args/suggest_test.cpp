@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Suggestions for keys that select nothing, on small lists of keys.
 #include "suggest.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the dravik-args tests: files, scratch directories, programs on PATH, the binary, and
 // the argument vector the library gives, against which every printed form is checked.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Reads a configuration file written by dravik-args back the ways yt-dlp does.
 
     ytdlp_check.py CONFIG EXPECTED [--options]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a configuration on standard input and prints the text form of each of its flags, as
 // `dravik json-to-flags` does.
 #include <dravik/dravik.hpp>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks both configuration schemas with a JSON Schema validator, against dravik's reader and
 against dravik-args --strict.
 

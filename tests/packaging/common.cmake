@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers shared by the packaging test scripts.
 
 # Fails unless the tool in variable `var` was found; names the Debian package that provides it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds tests/consumer against the staged installation, by find_package (MODE cmake) or by a plain
 # compiler command with the flags from pkg-config (MODE pkgconfig), or with the dravik source tree
 # as a subproject (MODE subdirectory), and runs it on INPUT.

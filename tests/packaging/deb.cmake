@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the Debian package into SCRATCH, checks its control fields and contents, unpacks it and
 # runs the unpacked program.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)

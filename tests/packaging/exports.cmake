@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the shared library LIBRARY: its SONAME is SONAME, and every symbol it exports belongs to
 # the public API in namespace dravik (functions, and the type information and virtual tables of its
 # classes), with nothing from internal namespaces or instantiations of standard templates.

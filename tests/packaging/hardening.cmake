@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the hardening of the build with readelf (Debian package binutils).
 #
 # With -DPROGRAM=<executable>: position-independent, full RELRO, stack protector.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The manual page passes mandoc's lint at style level. A cross-reference to a page that is not
 # installed on this machine (yt-dlp(1) on a build host) is not a fault of the page and is let through.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs lintian on the Debian package that the packaging.deb test left in SCRATCH: no error and no
 # warning may remain.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)

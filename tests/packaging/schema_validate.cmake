@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs check_schema.py on the fixture documents and the bundled example configuration, which the
 # strict schema accepts as well as the null document.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A fresh installation of the build tree into STAGE, which the consumer tests build against.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 file(REMOVE_RECURSE ${STAGE})

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks what the reference of the options says about Debian 12's yt-dlp (2023.03.04) against that
 yt-dlp's own option parser: the flags marked as newer are exactly those it does not know, and each
 flag it knows sets the identifier the reference gives for that release.

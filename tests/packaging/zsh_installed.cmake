@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into ROOT as it would be installed into /usr, the prefix of the Debian
 # package, and asks an interactive zsh with compinit to complete `dravik `: it must offer the
 # subcommands. zsh keeps its own function path, each directory looked up under ROOT first, so the

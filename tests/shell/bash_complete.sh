@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Completes one command line with a generated bash completion script, the way bash would on TAB.
 #
 #   bash_complete.sh SCRIPT LINE [COMP_TYPE]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks one generated completion script (cmake -P):
 #   SCRIPT      the generated file, as installed
 #   PROGRAM     with SHELL_NAME: `PROGRAM completion SHELL_NAME` must write exactly SCRIPT

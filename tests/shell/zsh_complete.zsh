@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Completes command lines in a real interactive zsh, driven through a pseudo-terminal, with a
 # generated zsh completion script. Run with `zsh -f`:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program as a child process for the end-to-end tests: standard input fed from a text, a
 // file or closed; standard output and standard error captured, closed or on a full device; both
 // outputs drained while the input is written, so that neither side waits on the other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard streams in memory, for running the front end in-process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scratch directory for tests that write files, removed with everything in it.
 #pragma once
 

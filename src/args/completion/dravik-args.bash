@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for dravik-args: options, the three formats, and file names.
 # Installed where bash-completion loads it on demand; or load it by hand with `source` in ~/.bashrc.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # fish completion for dravik-args: options, the three formats, and file names.
 
 complete -c dravik-args -s f -l format -x -d 'Output format' -a "config\t'One flag per line, a yt-dlp configuration file'

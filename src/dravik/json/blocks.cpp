@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The classifiers and markers of blocks, one of each per instruction set, and the choice between
 // them.
 #include "dravik/json/blocks.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where strings and tokens lie, found 64 bytes at a time. Vector compares (the widest kind the
 // processor has, chosen once at run time; see ActiveScanLevel) turn each block of 64 bytes into bit masks, bit i for
 // byte i: quotes, backslashes, white space, structural characters, control characters and bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number conversion. Integers are read digit by digit. Doubles go through a correctly rounding
 // parser: the standard library's std::from_chars where it has one for double, and fast_float (the
 // parser that libstdc++'s own from_chars is built on) where it has not, as in libc++ 14. Both round

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of checked number literals to the member types.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines and columns of byte offsets, worked out only when a message or a report needs them.
 #pragma once
 

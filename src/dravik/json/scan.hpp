@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte scanning: the loops that find the next byte of interest in JSON text. Everything above works
 // on their results, so a faster way to scan (wider vectors, chosen at run time) replaces only these.
 #pragma once

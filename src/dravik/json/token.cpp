@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colder paths of the token grammar: numbers read byte by byte, and what syntax errors say.
 #include "dravik/json/token.hpp"
 

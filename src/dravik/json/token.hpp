@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The token grammar of JSON: literals, numbers and strings, and the syntax errors they raise. The
 // grammar walk (walk.hpp) is built on these, and so is decoding a string that was checked before.
 #pragma once

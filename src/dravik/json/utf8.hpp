@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 decoding and encoding: the one decoder that reading, JSON writing and quoting share, so that
 // all three agree on what is valid. Valid means a shortest-form sequence of a code point up to
 // U+10FFFF that is not a surrogate; anything else is taken one byte at a time by the callers.

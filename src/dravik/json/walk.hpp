@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grammar walk: one iterative pass over a JSON text with an explicit stack, reporting what it
 // meets to a visitor. The visitor may answer "skip" when a container or a key's value begins; the
 // walk then goes through that value by the same grammar with its events muted, so a skipped value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a JSON document into a FlagConfig: the binder is the visitor of the grammar walk that
 // looks keys up in the member table and stores values as soon as they are read.
 //

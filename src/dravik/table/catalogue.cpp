@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The member catalogue of the public API. Its records are views, and views in the program's data
 // would be relocated at every start, used or not; so the records are filled on first use from the
 // table's texts, which need no relocation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys as the table matches them: exactly, or under simple case folding.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The member kinds: for each kind one traits record that says everything about it, the C++ type
 // that holds it, how it reads from JSON, what it emits, how it is written back as JSON and how the
 // JSON Schema shows it. The binder, the conversion, validation, the writer and the schema generator

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The member table expanded into constexpr descriptors that reading, conversion, validation, JSON
 // writing and the catalogue walk, and the compile-time checks of the table. Nothing here allocates
 // or runs at start-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Validation of the option groups and of the whole configuration.
 #include <algorithm>
 #include <cstddef>

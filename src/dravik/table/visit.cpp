@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion as a visit: every flag a configuration converts to is handed to a visitor as views,
 // member by member in table order. ToFlags of the groups and of the configuration only build
 // records from the visit, so the order of the flags and the removal of repeated IDs exist only here.
