@@ -437,47 +437,40 @@ bool Supported(ScanLevel level) {
   return false;
 }
 
-ClassifyFn Classifier(ScanLevel level) {
+namespace {
+
+// The classifier and the indexer of each level; null for kBytes and for levels not built in.
+struct LevelFunctions {
+  ClassifyFn classify = nullptr;
+  IndexFn index = nullptr;
+};
+
+LevelFunctions FunctionsOf(ScanLevel level) {
   switch (level) {
     case ScanLevel::kBytes:
-      return nullptr;
+      return {};
     case ScanLevel::kPortable:
-      return ClassifyPortable;
+      return {ClassifyPortable, IndexPortable};
 #if defined(DRAVIK_SCAN_X86)
     case ScanLevel::kSse2:
-      return ClassifySse2;
+      return {ClassifySse2, IndexSse2};
     case ScanLevel::kAvx2:
-      return ClassifyAvx2;
+      return {ClassifyAvx2, IndexAvx2};
     case ScanLevel::kAvx512:
-      return ClassifyAvx512;
+      return {ClassifyAvx512, IndexAvx512};
 #else
     default:
-      return nullptr;
+      return {};
 #endif
   }
-  return nullptr;
+  return {};
 }
 
-IndexFn Indexer(ScanLevel level) {
-  switch (level) {
-    case ScanLevel::kBytes:
-      return nullptr;
-    case ScanLevel::kPortable:
-      return IndexPortable;
-#if defined(DRAVIK_SCAN_X86)
-    case ScanLevel::kSse2:
-      return IndexSse2;
-    case ScanLevel::kAvx2:
-      return IndexAvx2;
-    case ScanLevel::kAvx512:
-      return IndexAvx512;
-#else
-    default:
-      return nullptr;
-#endif
-  }
-  return nullptr;
-}
+}  // namespace
+
+ClassifyFn Classifier(ScanLevel level) { return FunctionsOf(level).classify; }
+
+IndexFn Indexer(ScanLevel level) { return FunctionsOf(level).index; }
 
 ScanLevel ActiveScanLevel() {
   std::uint8_t level = g_level.load(std::memory_order_relaxed);
