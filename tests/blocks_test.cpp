@@ -564,5 +564,72 @@ TEST_F(BlockScan, EntriesOfValidTexts) {
   }
 }
 
+// ---- Elements of checked text lists --------------------------------------------------------------
+
+// One element as the lister should find it: its body's offsets in the array and whether it is
+// plain; a null as an empty plain run where its 'n' stands.
+struct Element {
+  std::size_t begin, end;
+  bool plain;
+  bool operator==(const Element&) const = default;
+};
+
+std::vector<Element> Listed(const std::string& array) {
+  std::vector<Element> got;
+  TextLister lister(array);
+  for (auto texts = lister.Next(); !texts.empty(); texts = lister.Next()) {
+    for (const ListedText& text : texts) {
+      got.push_back({static_cast<std::size_t>(text.begin - array.data()),
+                     static_cast<std::size_t>(text.end - array.data()), text.plain});
+    }
+  }
+  return got;
+}
+
+// Arrays of strings and nulls with bodies that are plain, escaped or not ASCII, short and long
+// enough to cross blocks and batches, escapes at random offsets of blocks, at every level.
+TEST_F(BlockScan, TextListsAtEveryLevel) {
+  static constexpr std::string_view kPlain[] = {"a", "abc", "/home/user/x.conf", " ", "n", "null", "[", "],", "'"};
+  static constexpr std::string_view kDirty[] = {"\\\\", "\\\"", "\\n", "\\u00e9", "\\\\\\\"", "\xc3\xa9", "\xf0\x9f\x98\x80"};
+  static constexpr std::string_view kGaps[] = {",", ", ", ",\n", " ,\t\r\n "};
+  std::mt19937 random(11);
+  std::vector<ScanLevel> levels = MaskLevels();
+  levels.push_back(ScanLevel::kBytes);
+  for (int round = 0; round < 600; ++round) {
+    std::string array = random() % 3 == 0 ? "[ " : "[";
+    std::vector<Element> want;
+    const std::size_t count = random() % 40;
+    // Now and then a long element, so that the text spans batches.
+    const std::size_t long_one = random() % 4 == 0 ? random() % 40 : count;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) array += kGaps[random() % std::size(kGaps)];
+      if (random() % 6 == 0) {
+        want.push_back({array.size(), array.size(), true});
+        array += "null";
+        continue;
+      }
+      array += '"';
+      const std::size_t begin = array.size();
+      bool plain = true;
+      const std::size_t pieces = i == long_one ? 400 + random() % 800 : random() % 8;
+      for (std::size_t j = 0; j < pieces; ++j) {
+        if (random() % 5 == 0) {
+          array += kDirty[random() % std::size(kDirty)];
+          plain = false;
+        } else {
+          array += kPlain[random() % std::size(kPlain)];
+        }
+      }
+      want.push_back({begin, array.size(), plain});
+      array += '"';
+    }
+    array += random() % 2 == 0 ? "]" : " ]";
+    for (ScanLevel level : levels) {
+      UseScanLevel(level);
+      ASSERT_EQ(Listed(array), want) << Name(level) << " on \"" << Shown(array) << "\"";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravik::json

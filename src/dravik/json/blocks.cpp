@@ -3,12 +3,16 @@
 // them.
 #include "dravik/json/blocks.hpp"
 
+#include "dravik/json/scan.hpp"
+#include "dravik/json/token.hpp"
+
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -180,6 +184,53 @@ template <class Classify, class PrefixXor, class List>
   return static_cast<std::size_t>(out - entries);
 }
 
+// The masks the elements of a checked text list are found by.
+struct TextBits {
+  std::uint64_t quote;
+  std::uint64_t backslash;
+  std::uint64_t n;     // the letter, which outside strings begins a null
+  std::uint64_t high;  // 0x80 and above
+};
+
+// The loop of every level's text lister, like IndexBlocks for the indexer.
+template <class Classify, class PrefixXor>
+[[gnu::always_inline]] inline std::size_t ListTextBlocks(const char* p, std::size_t count, std::uint64_t valid,
+                                                         const char* at, TextCarry& carry, ListedText* out,
+                                                         Classify classify, PrefixXor prefix_xor) {
+  TextCarry local = carry;
+  ListedText* o = out;
+  for (std::size_t i = 0; i < count; ++i, p += 64, at += 64) {
+    const TextBits bits = classify(p);
+    std::uint64_t quotes = bits.quote;
+    if (bits.backslash != 0 || local.escaped) quotes &= ~Escaped(bits.backslash, local.escaped);
+    // From each opening quote up to its closing quote, the latter left out.
+    const std::uint64_t inside = prefix_xor(quotes) ^ local.in_string;
+    local.in_string = 0 - (inside >> 63);
+    const std::uint64_t dirty = (bits.backslash | bits.high) & inside;
+    std::uint64_t events = (quotes | (bits.n & ~inside)) & (i + 1 < count ? ~std::uint64_t{0} : valid);
+    // The bits after the open string's opening quote: all of them while it opened in an earlier block.
+    std::uint64_t after_open = ~std::uint64_t{0};
+    while (events != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(events));
+      const std::uint64_t here = events & (0 - events);
+      events ^= here;
+      if ((quotes & here) == 0) {  // a null
+        *o++ = {at + bit, at + bit, true};
+      } else if ((inside & here) != 0) {  // an opening quote
+        local.open = at + bit + 1;
+        local.dirty = false;
+        after_open = ~(here | (here - 1));
+      } else {  // a closing quote
+        const bool dirty_body = local.dirty || (dirty & after_open & (here - 1)) != 0;
+        *o++ = {local.open, at + bit, !dirty_body};
+      }
+    }
+    if (local.in_string != 0) local.dirty = local.dirty || (dirty & after_open) != 0;
+  }
+  carry = local;
+  return static_cast<std::size_t>(o - out);
+}
+
 // ---- Portable: one byte at a time through a table -----------------------------------------------
 
 enum ByteClass : std::uint8_t { kQuote = 1, kBackslash = 2, kSpace = 4, kStructural = 8, kControl = 16, kHigh = 32 };
@@ -329,6 +380,28 @@ __attribute__((target("avx2,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexAv
   return IndexBlocks(p, count, valid, carry, entries, ClassifyBlockAvx2, PrefixXorMultiplying, ListMarks);
 }
 
+__attribute__((target("avx2"))) inline TextBits ClassifyTextAvx2(const char* p) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i n = _mm256_set1_epi8('n');
+  TextBits bits{};
+  for (unsigned i = 0; i < 64; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    bits.quote |= Bits32(_mm256_cmpeq_epi8(v, quote)) << i;
+    bits.backslash |= Bits32(_mm256_cmpeq_epi8(v, backslash)) << i;
+    bits.n |= Bits32(_mm256_cmpeq_epi8(v, n)) << i;
+    bits.high |= Bits32(v) << i;
+  }
+  return bits;
+}
+
+__attribute__((target("avx2,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t ListTextsAvx2(const char* p, std::size_t count,
+                                                                                    std::uint64_t valid,
+                                                                                    const char* at, TextCarry& carry,
+                                                                                    ListedText* out) {
+  return ListTextBlocks(p, count, valid, at, carry, out, ClassifyTextAvx2, PrefixXorMultiplying);
+}
+
 // ---- AVX-512BW: 64 bytes, a whole block, at a time ----------------------------------------------
 
 __attribute__((target("avx512f,avx512bw"))) inline BlockBits ClassifyBlockAvx512(const char* p) {
@@ -380,6 +453,17 @@ __attribute__((target("avx512f,avx512bw,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::si
                                                                                        BlockCarry& carry,
                                                                                        BlockEntry* entries) {
   return IndexBlocks(p, count, valid, carry, entries, ClassifyBlockAvx512, PrefixXorMultiplying, ListAvx512);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline TextBits ClassifyTextAvx512(const char* p) {
+  const __m512i v = _mm512_loadu_si512(p);
+  return {_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')), _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\\')),
+          _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('n')), _mm512_movepi8_mask(v)};
+}
+
+__attribute__((target("avx512f,avx512bw,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t ListTextsAvx512(
+    const char* p, std::size_t count, std::uint64_t valid, const char* at, TextCarry& carry, ListedText* out) {
+  return ListTextBlocks(p, count, valid, at, carry, out, ClassifyTextAvx512, PrefixXorMultiplying);
 }
 
 bool Has(ScanLevel level) {
@@ -443,6 +527,7 @@ namespace {
 struct LevelFunctions {
   ClassifyFn classify = nullptr;
   IndexFn index = nullptr;
+  ListTextsFn list_texts = nullptr;  // null where text lists are gone through byte by byte
 };
 
 LevelFunctions FunctionsOf(ScanLevel level) {
@@ -455,9 +540,9 @@ LevelFunctions FunctionsOf(ScanLevel level) {
     case ScanLevel::kSse2:
       return {ClassifySse2, IndexSse2};
     case ScanLevel::kAvx2:
-      return {ClassifyAvx2, IndexAvx2};
+      return {ClassifyAvx2, IndexAvx2, ListTextsAvx2};
     case ScanLevel::kAvx512:
-      return {ClassifyAvx512, IndexAvx512};
+      return {ClassifyAvx512, IndexAvx512, ListTextsAvx512};
 #else
     default:
       return {};
@@ -471,6 +556,8 @@ LevelFunctions FunctionsOf(ScanLevel level) {
 ClassifyFn Classifier(ScanLevel level) { return FunctionsOf(level).classify; }
 
 IndexFn Indexer(ScanLevel level) { return FunctionsOf(level).index; }
+
+ListTextsFn TextListerOf(ScanLevel level) { return FunctionsOf(level).list_texts; }
 
 ScanLevel ActiveScanLevel() {
   std::uint8_t level = g_level.load(std::memory_order_relaxed);
@@ -502,6 +589,55 @@ bool BlockScanner::Refill() {
     if (listed_ > 0) return true;
   }
   return false;
+}
+
+TextLister::TextLister(std::string_view array)
+    : next_(array.data()), end_(array.data() + array.size()), list_(TextListerOf(ActiveScanLevel())) {}
+
+std::span<const ListedText> TextLister::Next() {
+  if (list_ == nullptr) return {listed_, ByBytes()};
+  while (next_ < end_) {
+    const auto left = static_cast<std::size_t>(end_ - next_);
+    std::size_t listed = 0;
+    if (left >= 64) {
+      const std::size_t blocks = left / 64 < kBlocks ? left / 64 : kBlocks;
+      listed = list_(next_, blocks, ~std::uint64_t{0}, next_, carry_, listed_);
+      next_ += blocks * 64;
+    } else {
+      char last[64] = {};
+      std::memcpy(last, next_, left);
+      listed = list_(last, 1, (std::uint64_t{1} << left) - 1, next_, carry_, listed_);
+      next_ = end_;
+    }
+    if (listed > 0) return {listed_, listed};
+  }
+  return {};
+}
+
+// Outside strings only brackets, commas, white space and nulls stand; inside them a backslash
+// escapes the next byte.
+std::size_t TextLister::ByBytes() {
+  ListedText* out = listed_;
+  ListedText* const full = listed_ + std::size(listed_);
+  const char* p = next_;
+  while (p < end_ && out < full) {
+    if (*p == 'n') {
+      *out++ = {p, p, true};
+      p += kNullWord.size();
+      continue;
+    }
+    if (*p++ != '"') continue;
+    const char* begin = p;
+    bool plain = true;
+    for (p = FindStringStop<true>(p, end_); p < end_ && *p != '"'; p = FindStringStop<true>(p, end_)) {
+      plain = false;
+      p += *p == '\\' ? 2 : 1;
+    }
+    *out++ = {begin, p, plain};
+    ++p;
+  }
+  next_ = p;
+  return static_cast<std::size_t>(out - listed_);
 }
 
 }  // namespace dravik::json

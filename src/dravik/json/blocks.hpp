@@ -17,6 +17,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace dravik::json {
 
@@ -82,6 +84,59 @@ ScanLevel ActiveScanLevel();
 // From now on every read of the process uses `level`, which must be supported. For tests and
 // benchmarks, which compare the levels on the same texts.
 void UseScanLevel(ScanLevel level);
+
+// ---- The elements of a checked array of strings and nulls ------------------------------------------
+// A list whose array was read already, and so is known to hold only strings and nulls between its
+// brackets, is gone through again while it is written. Then its elements need only be found: the
+// quotes no backslash escapes delimit strings, and every 'n' outside them begins a null. Only the
+// quote, backslash, 'n' and high-bit masks are made, and nothing else is listed.
+
+// One element: the bytes between a string's quotes, or an empty run for a null.
+struct ListedText {
+  const char* begin;
+  const char* end;
+  bool plain;  // no backslash and no byte of 0x80 or above: the bytes are the text itself
+};
+
+// What one block passes on to the next.
+struct TextCarry {
+  bool escaped = false;         // the next block's first byte is escaped
+  bool dirty = false;           // the open string has a backslash or a byte of 0x80 or above so far
+  std::uint64_t in_string = 0;  // all ones when the next block begins inside a string
+  const char* open = nullptr;   // the first byte of the open string
+};
+
+// Lists the elements in the `count` blocks of 64 bytes from `p` on, all readable, which stand for
+// the text from `at` on (the same place, or a copy of a last, partial block); `valid` masks the last
+// block. Returns the number of elements, at most 64 for each block.
+using ListTextsFn = std::size_t (*)(const char* p, std::size_t count, std::uint64_t valid, const char* at,
+                                    TextCarry& carry, ListedText* out);
+// The lister of a supported level; null for the levels whose text lists are gone through byte by
+// byte.
+ListTextsFn TextListerOf(ScanLevel level);
+
+// Hands out the elements of a checked array of strings and nulls, `array` from its '[' to its ']',
+// in order, a batch at a time, with the masks of the level reading uses (or byte by byte).
+class TextLister {
+ public:
+  explicit TextLister(std::string_view array);
+  TextLister(const TextLister&) = delete;
+  TextLister& operator=(const TextLister&) = delete;
+
+  // The next elements, at least one of them; empty at the end of the array.
+  std::span<const ListedText> Next();
+
+ private:
+  static constexpr std::size_t kBlocks = 16;
+
+  std::size_t ByBytes();
+
+  const char* next_;  // the first byte not yet looked at
+  const char* end_;
+  ListTextsFn list_;
+  TextCarry carry_;
+  ListedText listed_[kBlocks * 64];
+};
 
 // Hands out the listed places of one text in order, listing a batch at a time as it goes. The last,
 // partial block is copied into a zero-filled block of its own, so nothing past the end of the text

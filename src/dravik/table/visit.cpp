@@ -15,7 +15,7 @@
 
 #include "dravik/config.hpp"
 #include "dravik/flag.hpp"
-#include "dravik/json/scan.hpp"
+#include "dravik/json/blocks.hpp"
 #include "dravik/json/token.hpp"
 #include "dravik/json/walk.hpp"
 #include "dravik/table/keys.hpp"
@@ -101,38 +101,25 @@ class TextRuns {
 // Goes through a deferred text list's array (checked when it was read, so it cannot fail). An
 // element that stands for itself, ASCII without escapes, is handed on as the bytes between its
 // quotes; any other is decoded exactly as reading stores elements.
-class DeferredTexts {
- public:
-  explicit DeferredTexts(TextRuns& runs) : runs_(runs) {}
-
-  Action Object(const char*) { return Action::kSkip; }  // a text list has no objects
-  void ObjectEnd(const char*) {}
-  Action Array(const char*) { return Action::kEnter; }  // only the list's own array is entered
-  void ArrayEnd(const char*) {}
-  Action Key(const json::StringToken&) { return Action::kSkip; }
-  void String(const json::StringToken& string) {
-    const std::string_view body = string.Body();
-    const char* end = body.data() + body.size();
-    // Plain when the walk's masks vouch for it, or when a look at its bytes finds nothing to decode.
-    if (string.plain || json::FindStringStop<true>(body.data(), end) == end) {
-      runs_.Add(body);
-      return;
+void EachDeferredText(std::string_view array, TextRuns& runs) {
+  json::TextLister lister(array);
+  std::string decoded;
+  for (auto texts = lister.Next(); !texts.empty(); texts = lister.Next()) {
+    for (const json::ListedText& text : texts) {
+      if (text.plain) {
+        runs.Add(std::string_view(text.begin, static_cast<std::size_t>(text.end - text.begin)));
+        continue;
+      }
+      decoded.clear();
+      json::Tokens tokens(text.begin - 1, text.end + 1);
+      const char* p = text.begin;
+      json::AppendSink sink{decoded};
+      tokens.String(p, sink);
+      runs.Add(decoded);
+      runs.Flush();  // before decoded is used again
     }
-    decoded_.clear();
-    json::Tokens tokens(string.begin, string.end);
-    const char* p = string.begin + 1;
-    json::AppendSink sink{decoded_};
-    tokens.String(p, sink);
-    runs_.Add(decoded_);
-    runs_.Flush();  // before decoded_ is used again
   }
-  void Number(const json::NumberToken&) {}
-  void Literal(json::Literal, const char*) { runs_.Add(""); }  // only null: the empty text
-
- private:
-  TextRuns& runs_;
-  std::string decoded_;
-};
+}
 
 // Calls emit(member index, flag) for each flag of `group`, member by member in record order, but
 // hands the flags of a text list to visitor.VisitTexts. With `lists`, a list member deferred there
@@ -148,13 +135,11 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, F
         };
         if constexpr (ListKindTraits<K>) {
           const std::string_view deferred = lists != nullptr ? (*lists)[member.index] : std::string_view();
-          json::SyntaxError never;
           if constexpr (std::is_same_v<typename K::Element, TextElement>) {
             if (deferred.empty() && storage.empty()) return;
             TextRuns runs(member.index, visitor);
             if (!deferred.empty()) {
-              DeferredTexts texts(runs);
-              json::Walk(deferred, texts, never);
+              EachDeferredText(deferred, runs);
             } else {
               for (const std::string& text : storage) runs.Add(text);
             }
@@ -163,6 +148,7 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, F
           } else if (!deferred.empty()) {
             auto element = [&](const auto& value) { K::Element::Emit(value, one); };
             DeferredRecords<typename K::Element::Value, decltype(element)> records(element);
+            json::SyntaxError never;
             json::Walk(deferred, records, never);
             return;
           }
