@@ -41,6 +41,9 @@ namespace {
 
 constexpr std::uint64_t kEvenBits = 0x5555555555555555;
 
+// How far ahead of the block being classified the text is asked for.
+constexpr std::size_t kPrefetchAhead = 2048;
+
 // The bytes that a backslash escapes: each one right after a run of backslashes of odd length. Adding
 // a run's first bit to the run clears it and sets the bit after it; the run's length is odd when
 // that bit and the first one differ in parity, so runs that start on even bits and runs that start
@@ -175,6 +178,8 @@ template <class Classify, class PrefixXor, class List>
   BlockCarry local = carry;
   BlockEntry* out = entries;
   for (std::size_t i = 0; i < count; ++i, p += 64) {
+    // The hardware's prefetcher stops at the end of each page; the next pages are asked for early.
+    __builtin_prefetch(p + kPrefetchAhead);
     const BlockBits bits = classify(p);
     const std::uint64_t quotes = DelimitingQuotes(bits, local);
     const Marks marks = MarkBlock(bits, quotes, prefix_xor(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
@@ -200,6 +205,7 @@ template <class Classify, class PrefixXor>
   TextCarry local = carry;
   ListedText* o = out;
   for (std::size_t i = 0; i < count; ++i, p += 64, at += 64) {
+    __builtin_prefetch(p + kPrefetchAhead);
     const TextBits bits = classify(p);
     std::uint64_t quotes = bits.quote;
     if (bits.backslash != 0 || local.escaped) quotes &= ~Escaped(bits.backslash, local.escaped);
