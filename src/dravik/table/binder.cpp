@@ -99,6 +99,7 @@ class Binder {
         return VisitStorage(target_, [&](auto traits, auto& storage) {
           if constexpr (ListKindTraits<decltype(traits)>) {
             if (!Deferring()) storage.clear();
+            texts_ = std::is_same_v<typename decltype(traits)::Element, TextElement>;
             list_begin_ = at;
             next_element_ = 0;
             kept_ = 0;
@@ -198,7 +199,15 @@ class Binder {
     }
   }
 
-  void String(const json::StringToken& string) { Value(string.begin, string); }
+  void String(const json::StringToken& string) {
+    // The common case of long lists, without going through the member's kind for each element.
+    if (level_ == kInList && texts_) {
+      element_ = next_element_++;
+      ++kept_;
+      return;
+    }
+    Value(string.begin, string);
+  }
   void Number(const json::NumberToken& number) { Value(number.begin, number); }
   void Literal(json::Literal literal, const char* at) {
     if (literal == json::Literal::kNull) {
@@ -390,6 +399,7 @@ class Binder {
   std::size_t element_ = 0;         // the current element of the open list
   std::size_t next_element_ = 0;
   std::size_t kept_ = 0;            // elements of the open list that the list keeps
+  bool texts_ = false;              // the open list's elements are texts
   std::size_t field_slot_ = 0;      // the field of the current record key
   std::string* field_ = nullptr;    // where it is stored; null while deferring
   FoldedKey key_;                   // the key being read
