@@ -46,6 +46,25 @@ class LineWriter final : public FlagVisitor {
     line_.clear();
     AppendText(line_, FlagView{flag.ID, flag.Flag, flag.AllowsMultiple, std::span(&empty, 1)});
     const std::string_view prefix(line_.data(), line_.size() - (kEnd.size() - 1));
+    if (prefix.size() <= kHead) {
+      // The prefix goes as one block of a fixed size and the end as four bytes, both copied
+      // without a call; only the text needs one.
+      char head[kHead] = {};
+      std::memcpy(head, prefix.data(), prefix.size());
+      for (const std::string_view text : texts) {
+        Reserve(kHead + text.size() + kEnd.size() + 1);
+        char* out = buffer_.get() + used_;
+        std::memcpy(out, head, kHead);
+        out += prefix.size();
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+        std::memcpy(out, "]}\n", kEnd.size() + 1);
+        used_ = static_cast<std::size_t>(out + kEnd.size() - buffer_.get());
+        Lined();
+        if (error_) return;
+      }
+      return;
+    }
     for (const std::string_view text : texts) {
       Reserve(prefix.size() + text.size() + kEnd.size());
       Append(prefix);
@@ -88,6 +107,9 @@ class LineWriter final : public FlagVisitor {
     std::memcpy(buffer_.get() + used_, data.data(), data.size());
     used_ += data.size();
   }
+
+  // The longest prefix of a run's lines that is copied as a block.
+  static constexpr std::size_t kHead = 64;
 
   Output& out_;
   std::unique_ptr<char[]> buffer_;
