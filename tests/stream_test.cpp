@@ -209,14 +209,16 @@ std::string ListDocument(std::size_t bytes) {
 
 using dravik::cli::FdInput;
 
-// Sizes on both sides of where a file starts being mapped instead of read.
+// Sizes on both sides of where a file starts being mapped instead of read, and one large enough
+// that another thread maps its pages ahead of the reader.
 constexpr std::size_t kSmallFile = 4000;
 constexpr std::size_t kLargeFile = 300000;
+constexpr std::size_t kPopulatedFile = std::size_t{9} << 20;
 
 TEST(FileInput, ReadsFromTheOffsetToTheEndAndConsumesIt) {
   // Catches a mapping that starts at the beginning of the file instead of at the descriptor's
   // offset (a caller that read part of it first), and one that leaves the offset where it was.
-  for (std::size_t size : {kSmallFile, kLargeFile}) {
+  for (std::size_t size : {kSmallFile, kLargeFile, kPopulatedFile}) {
     SCOPED_TRACE(size);
     const std::string prefix(5000, 'x');
     const std::string doc = ListDocument(size);
@@ -274,26 +276,29 @@ TEST(FileInput, AFileThatShrinksWhileReadIsAReadError) {
   // Catches the process dying of SIGBUS on the lost pages, the zeros that stand in for them read
   // as a syntax error, and a shrink inside the last page (which raises no signal) going unnoticed.
   // The file is cut to nothing, at a page boundary, inside a page, and one byte short.
-  const std::string doc = ListDocument(kLargeFile);
-  for (const bool after_check : {false, true}) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{8192}, std::size_t{10000}, doc.size() - 1}) {
-      SCOPED_TRACE(testing::Message() << (after_check ? "while writing, " : "while reading, ") << "cut to " << size);
-      const TempFile file(doc);
-      const int fd = open(file.path().c_str(), O_RDONLY);
-      ASSERT_GE(fd, 0);
-      {
-        FdInput fd_in(fd, "standard input");
-        ShrinkingInput in(fd_in, file.path(), static_cast<off_t>(size), after_check);
-        TextOutput out;
-        TextOutput err;
-        const std::string_view args[] = {"json-to-flags"};
-        EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 1);
-        EXPECT_EQ(err.text, "Error: read standard input: the file shrank while it was read\n");
-        if (!after_check) {
-          EXPECT_EQ(out.text, "");
+  for (const std::size_t file_size : {kLargeFile, kPopulatedFile}) {
+    const std::string doc = ListDocument(file_size);
+    for (const bool after_check : {false, true}) {
+      for (const std::size_t size : {std::size_t{0}, std::size_t{8192}, std::size_t{10000}, doc.size() - 1}) {
+        SCOPED_TRACE(testing::Message() << file_size << " bytes, " << (after_check ? "while writing, " : "while reading, ")
+                                        << "cut to " << size);
+        const TempFile file(doc);
+        const int fd = open(file.path().c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        {
+          FdInput fd_in(fd, "standard input");
+          ShrinkingInput in(fd_in, file.path(), static_cast<off_t>(size), after_check);
+          TextOutput out;
+          TextOutput err;
+          const std::string_view args[] = {"json-to-flags"};
+          EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 1);
+          EXPECT_EQ(err.text, "Error: read standard input: the file shrank while it was read\n");
+          if (!after_check) {
+            EXPECT_EQ(out.text, "");
+          }
         }
+        close(fd);
       }
-      close(fd);
     }
   }
 }

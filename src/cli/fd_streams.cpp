@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace dravik::cli {
 
@@ -21,6 +23,9 @@ namespace {
 constexpr std::size_t kInputChunk = std::size_t{1} << 20;
 // Below this size a file is cheaper to copy than to map: mapping costs a few system calls more.
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
+// A mapping this large is populated by a thread of its own, this much at a time.
+constexpr std::size_t kPopulateFrom = std::size_t{8} << 20;
+constexpr std::size_t kPopulatePiece = std::size_t{2} << 20;
 // Output is gathered up to this size.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 // A piece this large that finds nothing gathered is written as it is: it is a write's worth on its
@@ -98,6 +103,10 @@ void Unguard() {
 }  // namespace
 
 FdInput::~FdInput() {
+  if (populate_.joinable()) {
+    stop_.store(true, std::memory_order_relaxed);
+    populate_.join();
+  }
   if (map_ != nullptr) {
     Unguard();
     munmap(map_, map_size_);
@@ -141,6 +150,24 @@ bool FdInput::Map(std::size_t size, std::string_view& text) {
   }
   map_ = static_cast<char*>(mapped);
   map_size_ = length;
+#if defined(MADV_POPULATE_READ)
+  if (length >= kPopulateFrom) {
+    // The page faults of a fresh mapping are about a tenth of the time of reading a large document;
+    // another thread takes them ahead of the reader, a piece at a time. MADV_POPULATE_READ reports
+    // pages past the end of a shrunk file as an error rather than a signal, and a kernel without
+    // it says EINVAL; either ends the thread, and the reader takes the faults itself.
+    try {
+      populate_ = std::thread([this, begin = map_, length] {
+        for (std::size_t at = 0; at < length && !stop_.load(std::memory_order_relaxed); at += kPopulatePiece) {
+          const std::size_t piece = length - at < kPopulatePiece ? length - at : kPopulatePiece;
+          if (madvise(begin + at, piece, MADV_POPULATE_READ) != 0) return;
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the same.
+    }
+  }
+#endif
   file_end_ = size;
   text = std::string_view(map_ + (static_cast<std::size_t>(offset) - from), size - static_cast<std::size_t>(offset));
   return true;

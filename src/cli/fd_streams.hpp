@@ -2,9 +2,11 @@
 // The front end's sinks and source on file descriptors: what the dravik executable runs with.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "cli/command.hpp"
 #include "dravik/errors.hpp"
@@ -14,7 +16,8 @@ namespace dravik::cli {
 // Reads a descriptor to its end. A regular file of some size is mapped rather than copied; a smaller
 // one, a pipe, a terminal or anything that cannot be mapped is read into a buffer of its own, sized
 // from the file when it has a size. Either way the text stays valid while the input lives, and the
-// descriptor's offset ends at the end of the file, as after reading.
+// descriptor's offset ends at the end of the file, as after reading. The pages of a large mapping
+// are mapped in by another thread ahead of the reader; the input's end waits for it.
 //
 // A mapped file that another process shrinks would end the process with SIGBUS on the first touch
 // of a lost page. The input instead puts zeros in place of what was lost, so that nothing crashes,
@@ -43,6 +46,8 @@ class FdInput final : public Input {
   char* map_ = nullptr;  // the mapping, from a page boundary
   std::size_t map_size_ = 0;
   std::size_t file_end_ = 0;  // the file's size when it was mapped
+  std::thread populate_;      // maps the pages of a large mapping ahead of the reader
+  std::atomic<bool> stop_{false};
 };
 
 // Buffers output and writes it in large chunks; a piece that is large on its own and finds nothing
