@@ -105,6 +105,23 @@ bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error) {
     if (found.close == nullptr || p != found.close + 1) in_step = false;
     return true;
   };
+  // Reads the string value at `p` and tells the visitor.
+  auto string_value = [&]() __attribute__((always_inline)) {
+    StringToken string;
+    std::string* target = nullptr;
+    if constexpr (requires { visitor.StringTarget(); }) {
+      if (muted == kLoud) target = visitor.StringTarget();
+    }
+    if (target != nullptr) {
+      AppendSink decode{*target};
+      if (!read_string(decode, string)) return false;
+    } else {
+      CheckSink check;
+      if (!read_string(check, string)) return false;
+    }
+    if (muted == kLoud) visitor.String(string);
+    return true;
+  };
   // Reads the literal `word` at `p`.
   auto read_literal = [&](auto word) __attribute__((always_inline)) {
     if (in_step && LiteralAt(p, end, word)) {
@@ -140,19 +157,22 @@ value_here:  // at the first token of a value
       goto value_here;
     }
     case '"': {
-      StringToken string;
-      std::string* target = nullptr;
-      if constexpr (requires { visitor.StringTarget(); }) {
-        if (muted == kLoud) target = visitor.StringTarget();
+      if (!string_value()) return failed();
+      // In an array, strings tend to follow one another (a list of texts): while the masks give
+      // a comma and another string, the next element is read here, without the general steps
+      // between values. Anything else goes on where those steps would have taken it.
+      if (in_step && depth > 0 && !in_object()) {
+        for (;;) {
+          p = scanner.NextToken();
+          if (p == end) return tokens.FailEnd(), failed();
+          if (*p != ',') goto after_value_token;
+          p = scanner.NextToken();
+          if (p == end) return tokens.FailEnd(), failed();
+          if (*p != '"') goto value_here;
+          if (!string_value()) return failed();
+          if (!in_step) break;
+        }
       }
-      if (target != nullptr) {
-        AppendSink decode{*target};
-        if (!read_string(decode, string)) return failed();
-      } else {
-        CheckSink check;
-        if (!read_string(check, string)) return failed();
-      }
-      if (muted == kLoud) visitor.String(string);
       goto after_value;
     }
     case 't':
@@ -223,6 +243,7 @@ after_value:
     return failed();
   }
   if (!next_token()) return failed();
+after_value_token:  // at the token after a value in a container
   if (in_object()) {
     if (*p == ',') {
       ++p;
