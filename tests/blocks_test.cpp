@@ -90,29 +90,16 @@ struct Trace {
   void ArrayEnd(const char* at) { Note("]", Place(at)); }
   Action Key(const StringToken& key) {
     Note("key ", Span(key.begin, key.end));
-    CheckPlain(key);
     return mode == Mode::kAlternate && ++keys % 2 == 0 ? Action::kSkip : Action::kEnter;
   }
   void String(const StringToken& string) {
     Note("string ", Span(string.begin, string.end));
-    CheckPlain(string);
   }
   void Number(const NumberToken& number) {
     Note(number.integral ? "int " : "num ", Span(number.begin, number.end));
   }
   void Literal(json::Literal which, const char* at) {
     Note(which == Literal::kTrue ? "true " : which == Literal::kFalse ? "false " : "null ", Place(at));
-  }
-  // A string said to be plain must be: byte by byte nothing is ever said to be, so the logs
-  // cannot compare it.
-  static void CheckPlain(const StringToken& string) {
-    if (!string.plain) return;
-    for (char c : string.Body()) {
-      if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
-        ADD_FAILURE() << "said to be plain: " << string.Body();
-        return;
-      }
-    }
   }
 };
 

@@ -3,9 +3,6 @@
 // them.
 #include "dravik/json/blocks.hpp"
 
-#include "dravik/json/scan.hpp"
-#include "dravik/json/token.hpp"
-
 #include <array>
 #include <atomic>
 #include <bit>
@@ -13,6 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+
+#include "dravik/json/scan.hpp"
+#include "dravik/json/token.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -640,7 +640,7 @@ std::size_t TextLister::ByBytes() {
       p += *p == '\\' ? 2 : 1;
     }
     *out++ = {begin, p, plain};
-    ++p;
+    if (p < end_) ++p;
   }
   next_ = p;
   return static_cast<std::size_t>(out - listed_);

@@ -26,9 +26,6 @@ struct SyntaxError {
 struct StringToken {
   const char* begin = nullptr;  // the opening quote
   const char* end = nullptr;    // just after the closing quote
-  // Known to stand for itself: no escape and no byte of 0x80 or above between the quotes. False
-  // when not known, so a string may be plain without saying so.
-  bool plain = false;
   // What stands between the quotes, escapes and all.
   std::string_view Body() const { return {begin + 1, static_cast<std::size_t>(end - begin - 2)}; }
 };

@@ -86,13 +86,11 @@ bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error) {
   auto read_string = [&](auto& sink, StringToken& string) __attribute__((always_inline)) {
     using Sink = std::remove_cvref_t<decltype(sink)>;
     string.begin = p;
-    string.plain = false;
     const BlockScanner::StringEnd found = in_step ? scanner.Close() : BlockScanner::StringEnd{};
     if (found.close != nullptr && !found.escapes && !(Sink::kStopAtNonAscii && found.non_ascii)) {
       sink.Run(p + 1, found.close);
       p = found.close + 1;
       string.end = p;
-      string.plain = !found.non_ascii;
       return true;
     }
     // Through a copy, so that `p` never leaves this function and can stay in a register.
