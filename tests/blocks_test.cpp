@@ -577,7 +577,8 @@ std::vector<Element> Listed(const std::string& array) {
 // enough to cross blocks and batches, escapes at random offsets of blocks, at every level.
 TEST_F(BlockScan, TextListsAtEveryLevel) {
   static constexpr std::string_view kPlain[] = {"a", "abc", "/home/user/x.conf", " ", "n", "null", "[", "],", "'"};
-  static constexpr std::string_view kDirty[] = {"\\\\", "\\\"", "\\n", "\\u00e9", "\\\\\\\"", "\xc3\xa9", "\xf0\x9f\x98\x80"};
+  static constexpr std::string_view kDirty[] = {"\\\\", "\\\"", "\\n", "\\u00e9",
+                                                "\\\\\\\"", "\xc3\xa9", "\xf0\x9f\x98\x80"};
   static constexpr std::string_view kGaps[] = {",", ", ", ",\n", " ,\t\r\n "};
   std::mt19937 random(11);
   std::vector<ScanLevel> levels = MaskLevels();

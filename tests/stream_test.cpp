@@ -280,8 +280,8 @@ TEST(FileInput, AFileThatShrinksWhileReadIsAReadError) {
     const std::string doc = ListDocument(file_size);
     for (const bool after_check : {false, true}) {
       for (const std::size_t size : {std::size_t{0}, std::size_t{8192}, std::size_t{10000}, doc.size() - 1}) {
-        SCOPED_TRACE(testing::Message() << file_size << " bytes, " << (after_check ? "while writing, " : "while reading, ")
-                                        << "cut to " << size);
+        SCOPED_TRACE(testing::Message() << file_size << " bytes, "
+                                        << (after_check ? "while writing, " : "while reading, ") << "cut to " << size);
         const TempFile file(doc);
         const int fd = open(file.path().c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
