@@ -46,15 +46,13 @@ class LineWriter final : public FlagVisitor {
     line_.clear();
     AppendText(line_, FlagView{flag.ID, flag.Flag, flag.AllowsMultiple, std::span(&empty, 1)});
     const std::string_view prefix(line_.data(), line_.size() - (kEnd.size() - 1));
-    if (prefix.size() <= kHead) {
-      // The prefix goes as one block of a fixed size and the end as four bytes, both copied
-      // without a call; only the text needs one.
-      char head[kHead] = {};
-      std::memcpy(head, prefix.data(), prefix.size());
+    // Each line is the prefix, the text and the end. A prefix that fits goes as one block of a
+    // fixed size and the end as four bytes, both copied without a call; only the text needs one.
+    auto lines = [&](std::size_t prefix_room, auto copy_prefix) {
       for (const std::string_view text : texts) {
-        Reserve(kHead + text.size() + kEnd.size() + 1);
+        Reserve(prefix_room + text.size() + kEnd.size() + 1);
         char* out = buffer_.get() + used_;
-        std::memcpy(out, head, kHead);
+        copy_prefix(out);
         out += prefix.size();
         std::memcpy(out, text.data(), text.size());
         out += text.size();
@@ -63,15 +61,13 @@ class LineWriter final : public FlagVisitor {
         Lined();
         if (error_) return;
       }
-      return;
-    }
-    for (const std::string_view text : texts) {
-      Reserve(prefix.size() + text.size() + kEnd.size());
-      Append(prefix);
-      Append(text);
-      Append(kEnd);
-      Lined();
-      if (error_) return;
+    };
+    if (prefix.size() <= kHead) {
+      char head[kHead] = {};
+      std::memcpy(head, prefix.data(), prefix.size());
+      lines(kHead, [&](char* out) { std::memcpy(out, head, kHead); });
+    } else {
+      lines(prefix.size(), [&](char* out) { std::memcpy(out, prefix.data(), prefix.size()); });
     }
   }
 

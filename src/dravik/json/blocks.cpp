@@ -164,9 +164,9 @@ inline BlockEntry* ListMarks(const Marks& marks, unsigned offset, BlockEntry* ou
 }
 
 // The quotes of a block that delimit strings: those no backslash escapes.
-inline std::uint64_t DelimitingQuotes(const BlockBits& bits, BlockCarry& carry) {
-  if (bits.backslash == 0 && !carry.escaped) return bits.quote;
-  return bits.quote & ~Escaped(bits.backslash, carry.escaped);
+inline std::uint64_t DelimitingQuotes(std::uint64_t quote, std::uint64_t backslash, bool& escaped) {
+  if (backslash == 0 && !escaped) return quote;
+  return quote & ~Escaped(backslash, escaped);
 }
 
 // The loop of every level's indexer, inlined into a function compiled for the level's instructions
@@ -181,7 +181,7 @@ template <class Classify, class PrefixXor, class List>
     // The hardware's prefetcher stops at the end of each page; the next pages are asked for early.
     __builtin_prefetch(p + kPrefetchAhead);
     const BlockBits bits = classify(p);
-    const std::uint64_t quotes = DelimitingQuotes(bits, local);
+    const std::uint64_t quotes = DelimitingQuotes(bits.quote, bits.backslash, local.escaped);
     const Marks marks = MarkBlock(bits, quotes, prefix_xor(quotes), i + 1 < count ? ~std::uint64_t{0} : valid, local);
     out = list(marks, static_cast<unsigned>(i * 64), out);
   }
@@ -207,8 +207,7 @@ template <class Classify, class PrefixXor>
   for (std::size_t i = 0; i < count; ++i, p += 64, at += 64) {
     __builtin_prefetch(p + kPrefetchAhead);
     const TextBits bits = classify(p);
-    std::uint64_t quotes = bits.quote;
-    if (bits.backslash != 0 || local.escaped) quotes &= ~Escaped(bits.backslash, local.escaped);
+    const std::uint64_t quotes = DelimitingQuotes(bits.quote, bits.backslash, local.escaped);
     // From each opening quote up to its closing quote, the latter left out.
     const std::uint64_t inside = prefix_xor(quotes) ^ local.in_string;
     local.in_string = 0 - (inside >> 63);
@@ -577,21 +576,35 @@ ScanLevel ActiveScanLevel() {
 
 void UseScanLevel(ScanLevel level) { g_level.store(static_cast<std::uint8_t>(level), std::memory_order_relaxed); }
 
+namespace {
+
+// Hands the next batch of at most `most` blocks from `next` on to list(p, count, valid), and moves
+// `next` past them. The last, partial block is handed on as a zero-filled copy of its own, with
+// `valid` masking its bytes, so nothing past `end` is ever read.
+template <class List>
+std::size_t ListBatch(const char*& next, const char* end, std::size_t most, List&& list) {
+  const auto left = static_cast<std::size_t>(end - next);
+  const char* const from = next;
+  if (left >= 64) {
+    const std::size_t blocks = left / 64 < most ? left / 64 : most;
+    next += blocks * 64;
+    return list(from, blocks, ~std::uint64_t{0});
+  }
+  char last[64] = {};
+  std::memcpy(last, from, left);
+  next = end;
+  return list(static_cast<const char*>(last), 1, (std::uint64_t{1} << left) - 1);
+}
+
+}  // namespace
+
 bool BlockScanner::Refill() {
   while (next_ < end_) {
-    const auto left = static_cast<std::size_t>(end_ - next_);
     base_ = next_;
     taken_ = 0;
-    if (left >= 64) {
-      const std::size_t blocks = left / 64 < kBatchBlocks ? left / 64 : kBatchBlocks;
-      listed_ = index_(next_, blocks, ~std::uint64_t{0}, carry_, entries_);
-      next_ += blocks * 64;
-    } else {
-      char last[64] = {};
-      std::memcpy(last, next_, left);
-      listed_ = index_(last, 1, (std::uint64_t{1} << left) - 1, carry_, entries_);
-      next_ = end_;
-    }
+    listed_ = ListBatch(next_, end_, kBatchBlocks, [&](const char* p, std::size_t count, std::uint64_t valid) {
+      return index_(p, count, valid, carry_, entries_);
+    });
     if (listed_ > 0) return true;
   }
   return false;
@@ -603,18 +616,10 @@ TextLister::TextLister(std::string_view array)
 std::span<const ListedText> TextLister::Next() {
   if (list_ == nullptr) return {listed_, ByBytes()};
   while (next_ < end_) {
-    const auto left = static_cast<std::size_t>(end_ - next_);
-    std::size_t listed = 0;
-    if (left >= 64) {
-      const std::size_t blocks = left / 64 < kBlocks ? left / 64 : kBlocks;
-      listed = list_(next_, blocks, ~std::uint64_t{0}, next_, carry_, listed_);
-      next_ += blocks * 64;
-    } else {
-      char last[64] = {};
-      std::memcpy(last, next_, left);
-      listed = list_(last, 1, (std::uint64_t{1} << left) - 1, next_, carry_, listed_);
-      next_ = end_;
-    }
+    const char* const at = next_;
+    const std::size_t listed = ListBatch(next_, end_, kBlocks, [&](const char* p, std::size_t count, std::uint64_t valid) {
+      return list_(p, count, valid, at, carry_, listed_);
+    });
     if (listed > 0) return {listed_, listed};
   }
   return {};

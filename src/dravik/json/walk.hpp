@@ -160,16 +160,13 @@ value_here:  // at the first token of a value
       // a comma and another string, the next element is read here, without the general steps
       // between values. Anything else goes on where those steps would have taken it.
       if (in_step && depth > 0 && !in_object()) {
-        for (;;) {
-          p = scanner.NextToken();
-          if (p == end) return tokens.FailEnd(), failed();
+        do {
+          if (!next_token()) return failed();
           if (*p != ',') goto after_value_token;
-          p = scanner.NextToken();
-          if (p == end) return tokens.FailEnd(), failed();
+          if (!next_token()) return failed();
           if (*p != '"') goto value_here;
           if (!string_value()) return failed();
-          if (!in_step) break;
-        }
+        } while (in_step);
       }
       goto after_value;
     }

@@ -136,6 +136,9 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, F
         if constexpr (ListKindTraits<K>) {
           const std::string_view deferred = lists != nullptr ? (*lists)[member.index] : std::string_view();
           if constexpr (std::is_same_v<typename K::Element, TextElement>) {
+            // Runs go to the visitor directly, past the removal of repeated IDs in `emit`, which
+            // only flags that do not repeat need.
+            static_assert(K::kRepeats);
             if (deferred.empty() && storage.empty()) return;
             TextRuns runs(member.index, visitor);
             if (!deferred.empty()) {
