@@ -64,6 +64,8 @@ constexpr std::string_view kCorners[] = {
     R"({"general":{"config_locations":null,"config_locations":["b"]}})",
     R"({"general":{"config_locations":["a"]},"general":{"no_update":true},"General":{"plugin_dirs":["p"]}})",
     R"({"general":{"config_locations":["a"]},"general":{"config_locations":[]}})",
+    // Members that are no lists set to null beside lists.
+    R"({"general":{"no_update":null,"config_locations":["a"],"proxy":null},"network":{"proxy":null}})",
     // Record lists: field order, case, repeats, nulls, unknown fields and null elements.
     R"({"verbosity_simulation":{"print_to_file":[{"file":"F","template":"T"},null,{},{"TEMPLATE":"a","template":null,"x":[{}]}]}})",
     R"({"post_processing":{"replace_in_metadata":[{"regex":"r","regex":"s\u0041"},{"fields":"\ud800"}],"replace_in_metadata":[{"replace":"z"}]}})",

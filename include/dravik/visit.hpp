@@ -91,8 +91,8 @@ class DRAVIK_API DeferredConfig {
   friend Expected<DeferredConfig, ErrJSONRead> ReadDeferred(std::string_view json, ReadReport* report);
 
   std::unique_ptr<FlagConfig> config_;
-  // For each member (by MemberInfo::Index), the text of its list's array, '[' to ']'; empty for a
-  // member that is no list, or whose list was absent or null.
+  // For each list member, in table order, the text of its list's array, '[' to ']'; empty for a
+  // list that was absent or null.
   std::vector<std::string_view> lists_;
 };
 

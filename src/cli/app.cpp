@@ -92,7 +92,7 @@ class LineWriter final : public FlagVisitor {
   // Room for `size` more bytes.
   void Reserve(std::size_t size) {
     if (capacity_ - used_ >= size) return;
-    const std::size_t capacity = std::max({capacity_ * 2, used_ + size, std::size_t{16} << 10});
+    const std::size_t capacity = std::max({capacity_ * 2, used_ + size, std::size_t{4} << 10});
     std::unique_ptr<char[]> grown(new char[capacity]);  // left unfilled: every byte is written before it is read
     if (used_ > 0) std::memcpy(grown.get(), buffer_.get(), used_);
     buffer_ = std::move(grown);

@@ -58,7 +58,7 @@ std::string_view TypeName(char first) {
 
 class Binder {
  public:
-  // With `lists`, list members are deferred: their arrays' places go there, by member index.
+  // With `lists`, list members are deferred: their arrays' places go there, by kListSlot.
   Binder(std::string_view text, FlagConfig& config, std::vector<std::string_view>* lists, ReadReport* report)
       : text_(text), config_(config), lists_(lists), report_(report) {}
 
@@ -119,7 +119,9 @@ class Binder {
   void ArrayEnd(const char* at) {
     // Only a list member's array is ever entered.
     level_ = kInGroup;
-    if (Deferring()) (*lists_)[member_] = std::string_view(list_begin_, static_cast<std::size_t>(at + 1 - list_begin_));
+    if (Deferring()) {
+      (*lists_)[kListSlot[member_]] = std::string_view(list_begin_, static_cast<std::size_t>(at + 1 - list_begin_));
+    }
     Kept(kept_ > 0);
   }
 
@@ -243,7 +245,7 @@ class Binder {
     switch (level_) {
       case kInGroup:
         VisitStorage(target_, [&](auto, auto& storage) { storage = {}; });
-        if (Deferring()) (*lists_)[member_] = {};
+        if (Deferring() && kListSlot[member_] != kNotAList) (*lists_)[kListSlot[member_]] = {};
         Kept(false);
         return;
       case kInList:
@@ -468,7 +470,7 @@ Expected<FlagConfig, ErrJSONRead> ReadConfig(std::string_view json, ReadReport* 
 Expected<DeferredConfig, ErrJSONRead> ReadDeferred(std::string_view json, ReadReport* report) {
   try {
     DeferredConfig deferred;
-    deferred.lists_.resize(table::kMemberCount);
+    deferred.lists_.resize(table::kListCount);
     if (auto read = table::Read(json, *deferred.config_, &deferred.lists_, report); !read) {
       return Unexpected(std::move(read).error());
     }

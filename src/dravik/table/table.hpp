@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -388,6 +389,22 @@ inline constexpr std::array<std::uint16_t, kMemberCount> kIdSlot = [] {
     }
     slots[i] = static_cast<std::uint16_t>(first);
   }
+  return slots;
+}();
+
+// For each list member, its place among the list members in table order, and kNotAList for every
+// other member: a list left in the input is kept in its member's place.
+inline constexpr std::uint16_t kNotAList = 0xFFFF;
+inline constexpr bool kMemberIsList[] = {
+#define DRAVIK_MEMBER(Group, Name, json_key, kind, flag_text, yt_id) ListKindTraits<KindTraits<Kind::kind>>,
+#include "dravik/options.def"
+};
+inline constexpr auto kListCount =
+    static_cast<std::size_t>(std::count(std::begin(kMemberIsList), std::end(kMemberIsList), true));
+inline constexpr std::array<std::uint16_t, kMemberCount> kListSlot = [] {
+  std::array<std::uint16_t, kMemberCount> slots{};
+  std::uint16_t next = 0;
+  for (std::size_t i = 0; i < kMemberCount; ++i) slots[i] = kMemberIsList[i] ? next++ : kNotAList;
   return slots;
 }();
 

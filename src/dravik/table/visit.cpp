@@ -134,7 +134,7 @@ void EachGroupFlag(const G& group, const std::vector<std::string_view>* lists, F
                                       MemberTextOf(member.index, MemberText::kFlag), K::kRepeats, args});
         };
         if constexpr (ListKindTraits<K>) {
-          const std::string_view deferred = lists != nullptr ? (*lists)[member.index] : std::string_view();
+          const std::string_view deferred = lists != nullptr ? (*lists)[kListSlot[member.index]] : std::string_view();
           if constexpr (std::is_same_v<typename K::Element, TextElement>) {
             // Runs go to the visitor directly, past the removal of repeated IDs in `emit`, which
             // only flags that do not repeat need.
