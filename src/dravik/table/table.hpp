@@ -393,7 +393,7 @@ inline constexpr std::array<std::uint16_t, kMemberCount> kIdSlot = [] {
 }();
 
 // For each list member, its place among the list members in table order, and kNotAList for every
-// other member: a list left in the input is kept in its member's place.
+// other member: reading with the lists left in the input keeps where each list's array lies by it.
 inline constexpr std::uint16_t kNotAList = 0xFFFF;
 inline constexpr bool kMemberIsList[] = {
 #define DRAVIK_MEMBER(Group, Name, json_key, kind, flag_text, yt_id) ListKindTraits<KindTraits<Kind::kind>>,
