@@ -244,8 +244,12 @@ class Binder {
   void Null(const char*) {
     switch (level_) {
       case kInGroup:
-        VisitStorage(target_, [&](auto, auto& storage) { storage = {}; });
-        if (Deferring() && kListSlot[member_] != kNotAList) (*lists_)[kListSlot[member_]] = {};
+        VisitStorage(target_, [&](auto traits, auto& storage) {
+          storage = {};
+          if constexpr (ListKindTraits<decltype(traits)>) {
+            if (Deferring()) (*lists_)[kListSlot[member_]] = {};
+          }
+        });
         Kept(false);
         return;
       case kInList:
