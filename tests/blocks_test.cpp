@@ -22,6 +22,7 @@
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/json/blocks.hpp"
+#include "dravik/json/split.hpp"
 #include "dravik/json/walk.hpp"
 
 namespace dravik::json {
@@ -131,7 +132,7 @@ struct DecodingTrace : Trace {
 
 // Everything a walk of `text` at `level` in `mode` tells. The text is copied into a block of its
 // exact size, so that the address sanitizer sees any read past its end.
-std::string Walked(std::string_view text, ScanLevel level, Mode mode) {
+std::string Walked(std::string_view text, ScanLevel level, Mode mode, Threads threads = Threads::kOne) {
   UseScanLevel(level);
   const std::unique_ptr<char[]> copy(new char[text.size() + 1]);
   if (!text.empty()) std::memcpy(copy.get(), text.data(), text.size());
@@ -141,11 +142,11 @@ std::string Walked(std::string_view text, ScanLevel level, Mode mode) {
   bool ok = false;
   if (mode == Mode::kDecode) {
     DecodingTrace trace(copy.get(), mode);
-    ok = Walk(exact, trace, error);
+    ok = Walk(exact, trace, error, threads);
     log = std::move(trace.log);
   } else {
     Trace trace(copy.get(), mode);
-    ok = Walk(exact, trace, error);
+    ok = Walk(exact, trace, error, threads);
     log = std::move(trace.log);
   }
   if (!ok) log += "error at " + std::to_string(error.at - copy.get()) + ": " + error.reason;
@@ -617,6 +618,170 @@ TEST_F(BlockScan, TextListsAtEveryLevel) {
       ASSERT_EQ(Listed(array), want) << Name(level) << " on \"" << Shown(array) << "\"";
     }
   }
+}
+
+// ---- Large skipped arrays in several threads ------------------------------------------------------
+
+class SplitWalk : public BlockScan {
+ protected:
+  void TearDown() override {
+    UseSplitMinimum(0);
+    BlockScan::TearDown();
+  }
+
+  // With every muted array split among one to three helpers (in turn from text to text, as threads
+  // are slow to start), a walk tells and finds exactly what a walk by bytes alone does. Returns how
+  // many splits were taken, so that a test can tell that its texts make them happen.
+  static std::size_t ExpectSameAsOneThread(const std::vector<std::string>& texts) {
+    const std::size_t before = SplitsTaken();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::size_t helpers = 1 + i % 3;
+      for (Mode mode : {Mode::kMuted, Mode::kAlternate}) {
+        UseSplitMinimum(0);
+        const std::string want = Walked(texts[i], ScanLevel::kBytes, mode);
+        UseSplitMinimum(1, helpers);
+        const std::string got = Walked(texts[i], Widest(), mode, Threads::kSeveral);
+        if (got != want) {
+          ADD_FAILURE() << helpers << " helpers in mode " << static_cast<int>(mode) << " on \"" << Shown(texts[i])
+                        << "\"\n  got:  " << got << "\n  want: " << want;
+          break;
+        }
+      }
+    }
+    return SplitsTaken() - before;
+  }
+
+  static ScanLevel Widest() { return MaskLevels().back(); }
+};
+
+// Elements of every kind, and strings whose commas, quotes and backslashes could mislead a guess.
+constexpr std::string_view kElements[] = {
+    "0", "-12.5e+3", "true", "false", "null", "\"\"", "\"a, b\"", "\", \"", "\"\\\", [\"", "\"\\\\\"",
+    "\"\xc3\xa9,\"", "[]", "{}", "[1, [2, [3]]]", "{\"k\": \"v\", \"n\": [1, {\"x\": null}]}",
+    "{\"id\": 7, \"name\": \"item-7-xxxxxxxx\", \"tags\": [\"alpha\", \"g\\n\\\"q\\\"\"], \"e\": -1.5e-07}",
+    "[\"\\u00e9\", \"\\ud83d\\ude00\", 1e5]"};
+constexpr std::string_view kSeparators[] = {",", ",\n", ", ", " ,\t"};
+
+// A random array of `count` elements.
+std::string RandomArray(std::mt19937& random, std::size_t count) {
+  std::string array = "[";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) array += kSeparators[random() % std::size(kSeparators)];
+    array += kElements[random() % std::size(kElements)];
+  }
+  return array + "]";
+}
+
+// `array` as the second member of an object, whose first and third members are entered.
+std::string AsMember(std::string_view array) { return Cat({"{\"a\": [1], \"skip\": ", array, ", \"b\": 2}"}); }
+
+TEST_F(SplitWalk, WellFormedArrays) {
+  std::mt19937 random(21);
+  std::vector<std::string> texts;
+  for (int round = 0; round < 150; ++round) {
+    const std::string array = RandomArray(random, 20 + random() % 60);
+    texts.push_back(array);
+    texts.push_back(AsMember(array));
+    // Nested in another array, and followed by more arrays.
+    texts.push_back(Cat({"[", array, ", ", array, "]"}));
+  }
+  EXPECT_GT(ExpectSameAsOneThread(texts), 100U);
+}
+
+TEST_F(SplitWalk, ErrorsAnywhere) {
+  // One byte changed, taken out or the text cut, at places all through the array, so that errors
+  // fall before, at and after the helpers' commas.
+  std::mt19937 random(22);
+  constexpr std::string_view kBad[] = {"x", "\"", ",", "]", "}", "[", "{", "\\", "\x01", "\n", ":", "1"};
+  std::vector<std::string> texts;
+  for (int round = 0; round < 4; ++round) {
+    const std::string text = AsMember(RandomArray(random, 40));
+    for (std::size_t at = 14; at < text.size(); at += 1 + random() % 7) {
+      texts.push_back(Cat({text.substr(0, at), kBad[random() % std::size(kBad)], text.substr(at + 1)}));
+      texts.push_back(Cat({text.substr(0, at), text.substr(at + 1)}));
+      texts.push_back(text.substr(0, at));
+    }
+  }
+  EXPECT_GT(ExpectSameAsOneThread(texts), 100U);
+}
+
+TEST_F(SplitWalk, NestingLimitInAHelpersPart) {
+  // More text before the brackets than in them, so that the first helper's comma comes before.
+  auto zeros = [](int count) {
+    std::string many;
+    for (int i = 0; i < count; ++i) many += "0,\n";
+    return many;
+  };
+  auto nested = [&](std::size_t levels) {
+    return Cat({"[", zeros(10000), std::string(levels, '['), std::string(levels, ']'), ",\n", zeros(400), "0]"});
+  };
+  // A helper's comma in an array inside the one it was started for: its depth is not the helper's.
+  auto inner = [&](std::size_t levels) {
+    return Cat({"[[", zeros(10000), std::string(levels, '['), std::string(levels, ']'), "]]"});
+  };
+  // The outermost array and 9,999 more are as deep as a text may go; one more is too deep. Each text
+  // three times, for one, two and three helpers.
+  std::vector<std::string> texts;
+  for (const std::string& text : {nested(kMaxDepth - 1), nested(kMaxDepth), AsMember(nested(kMaxDepth - 2)),
+                                  AsMember(nested(kMaxDepth - 1)), inner(kMaxDepth - 2), inner(kMaxDepth - 1)}) {
+    texts.insert(texts.end(), 3, text);
+  }
+  EXPECT_GT(ExpectSameAsOneThread(texts), 0U);
+}
+
+TEST_F(SplitWalk, JsonTestSuiteCasesAsElements) {
+  std::vector<std::string> texts;
+  for (const auto& entry : fs::directory_iterator(fs::path(DRAVIK_TEST_DATA) / "JSONTestSuite" / "test_parsing")) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string text = Contents(entry.path());
+    std::string array = "[";
+    for (int i = 0; i < 6; ++i) array += text + (i < 5 ? ",\n" : "]");
+    texts.push_back(AsMember(array));
+  }
+  ASSERT_GT(texts.size(), 300U);
+  ExpectSameAsOneThread(texts);
+}
+
+TEST_F(SplitWalk, RandomTexts) {
+  std::mt19937 random(23);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1500; ++i) {
+    std::string text = random() % 2 != 0 ? "[" : "{\"k\":[";
+    const std::size_t pieces = random() % 200;
+    for (std::size_t j = 0; j < pieces; ++j) text += kAlphabet[random() % std::size(kAlphabet)];
+    texts.push_back(std::move(text));
+  }
+  ExpectSameAsOneThread(texts);
+}
+
+// Through the library's front door: a large unknown list read with helpers, right or wrong, gives
+// the same configuration or the same message as without them.
+TEST_F(SplitWalk, ReadConfigAgrees) {
+  std::mt19937 random(24);
+  const std::string array = RandomArray(random, 3000);
+  const std::string good = Cat({"{\"general\": {\"no_update\": true}, \"unknown_bulk\": ", array,
+                                ", \"network\": {\"socket_timeout\": 30}}"});
+  std::vector<std::string> texts = {good};
+  for (std::size_t at = good.size() / 3; at < good.size(); at += good.size() / 7) {
+    texts.push_back(Cat({good.substr(0, at), "}", good.substr(at + 1)}));
+  }
+  texts.push_back(good.substr(0, good.size() - 40));
+  const std::size_t before = SplitsTaken();
+  for (const std::string& text : texts) {
+    UseSplitMinimum(0);
+    FlagConfig want;
+    const ErrorPtr want_error = ReadConfig(text, want);
+    UseSplitMinimum(1, 3);
+    FlagConfig got;
+    const ErrorPtr got_error = ReadConfig(text, got);
+    ASSERT_EQ(got_error == nullptr, want_error == nullptr);
+    if (want_error != nullptr) {
+      EXPECT_EQ(got_error->Message(), want_error->Message());
+    } else {
+      EXPECT_TRUE(got == want);
+    }
+  }
+  EXPECT_GT(SplitsTaken() - before, 0U);
 }
 
 }  // namespace

@@ -599,6 +599,7 @@ std::size_t ListBatch(const char*& next, const char* end, std::size_t most, List
 }  // namespace
 
 bool BlockScanner::Refill() {
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return false;
   while (next_ < end_) {
     base_ = next_;
     taken_ = 0;

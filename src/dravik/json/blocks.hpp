@@ -15,6 +15,7 @@
 // is not certain the walk reads the bytes one by one as it would without it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -150,6 +151,19 @@ class BlockScanner {
 
   bool active() const { return index_ != nullptr; }
 
+  // From now on the scanner ends its text early, as if it ended at the batch it has listed, once
+  // `*stop` is true; it looks between batches.
+  void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
+
+  // Lists again from `p` on, which must lie outside every string and must not be escaped (the
+  // byte after a bracket, say).
+  void Restart(const char* p) {
+    next_ = p;
+    taken_ = 0;
+    listed_ = 0;
+    carry_ = {};
+  }
+
   // The next token outside strings, or the end of the text. The next place after a string's
   // opening quote is its closing quote, which Close takes.
   [[gnu::always_inline]] const char* NextToken() {
@@ -188,6 +202,7 @@ class BlockScanner {
   const char* next_;  // the first byte not yet listed
   const char* end_;
   IndexFn index_;
+  const std::atomic<bool>* stop_ = nullptr;
 
   const char* base_ = nullptr;  // the first byte of the listed batch
   std::size_t taken_ = 0;

@@ -13,6 +13,10 @@
 // is read byte by byte, which also finds every syntax error and its exact place, and the walk takes
 // its tokens from the masks again from the next token start on.
 //
+// A large skipped array may be shared out among helper threads, each of which takes up the array
+// at a comma it guessed and walks on from there; the walk takes a helper's outcome only where it
+// comes to that comma itself, in the array the helper was started for (split.hpp).
+//
 // A visitor has these members (Action is kEnter or kSkip):
 //   Action Object(const char* at)            an object begins at `at`, its '{'
 //   void   ObjectEnd(const char* at)         an entered object ends at `at`, its '}'
@@ -29,14 +33,17 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "dravik/json/blocks.hpp"
 #include "dravik/json/scan.hpp"
+#include "dravik/json/split.hpp"
 #include "dravik/json/token.hpp"
 
 namespace dravik::json {
@@ -48,24 +55,45 @@ enum class Action : bool { kEnter, kSkip };
 
 enum class Literal { kTrue, kFalse, kNull };
 
-// Walks `text`, which must be one JSON value and nothing else but white space. Returns false at
-// the first syntax error, which `error` then holds; events stop there.
+// Whether a walk may share a large skipped array with helper threads (split.hpp).
+enum class Threads : bool { kOne, kSeveral };
+
+// A place to take up a text from: `comma` separates two elements of an array, the innermost of
+// `depth` open containers.
+struct Resume {
+  const char* comma;
+  std::size_t depth;
+};
+
+namespace walk_detail {
+
+// The walk of [begin, end): from its start, or with `resume` from there, muted, up to the ']' that
+// closes the array, which goes into `*closed`; `stop` ends such a walk early as if the text ended,
+// and `next` is the helper that takes over the array from further on.
 template <class Visitor>
-bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error) {
-  Tokens tokens(text.data(), text.data() + text.size());
-  const char* const end = tokens.end();
-  const char* p = text.data();
-  BlockScanner scanner(p, end, Indexer(ActiveScanLevel()));
+bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& error, Threads threads,
+         const Resume* resume, const char** closed, const std::atomic<bool>* stop, std::unique_ptr<Split> next) {
+  Tokens tokens(begin, end);
+  const char* p = resume != nullptr ? resume->comma : begin;
+  BlockScanner scanner(resume != nullptr ? p + 1 : p, end, Indexer(ActiveScanLevel()));
+  if (stop != nullptr) scanner.StopWhen(stop);
   // Whether the scanner's next token is the walk's next token. Without masks never; with them from
   // the start, and after a token read byte by byte again from the next token start the scanner has.
   bool in_step = scanner.active();
 
   // Bit i of `objects` tells whether the container at depth i (from 0) is an object.
   std::array<std::uint64_t, (kMaxDepth + 63) / 64> objects{};
-  std::size_t depth = 0;
-  // Depth of the value whose events are muted; kLoud when none is.
+  std::size_t depth = resume != nullptr ? resume->depth : 0;
+  // Depth of the value whose events are muted; kLoud when none is. A resumed walk is muted through.
   constexpr std::size_t kLoud = ~std::size_t{0};
-  std::size_t muted = kLoud;
+  std::size_t muted = resume != nullptr ? 0 : kLoud;
+  // Where a resumed walk ends: when the array it began in closes.
+  const std::size_t last_depth = resume != nullptr ? resume->depth - 1 : kLoud;
+
+  // The first helper of a large skipped array, while there is one; a few tries in all, as each costs
+  // threads.
+  std::unique_ptr<Split> split = std::move(next);
+  int splits_left = threads == Threads::kSeveral && scanner.active() ? 4 : 0;
 
   auto in_object = [&] { return ((objects[(depth - 1) / 64] >> ((depth - 1) % 64)) & 1) != 0; };
   auto failed = [&] {
@@ -120,6 +148,26 @@ bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error) {
     if (muted == kLoud) visitor.String(string);
     return true;
   };
+  // At `p`, a comma between two elements of the array the helper works on: takes the helper's
+  // outcome where it starts here. 1 when it did, with `p` at the array's ']' and the scanner in step
+  // after it; 0 to read on; -1 after the first syntax error.
+  auto arrive = [&]() {
+    const Split::Step step = split->Arrive(p);
+    if (step == Split::Step::kGoOn) return 0;
+    if (step == Split::Step::kDropped) {
+      split.reset();
+      return 0;
+    }
+    if (!split->ok()) {
+      error = std::move(split->error());
+      return -1;
+    }
+    p = split->close();
+    split.reset();
+    scanner.Restart(p + 1);
+    in_step = scanner.active();
+    return 1;
+  };
   // Reads the literal `word` at `p`.
   auto read_literal = [&](auto word) __attribute__((always_inline)) {
     if (in_step && LiteralAt(p, end, word)) {
@@ -133,6 +181,7 @@ bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error) {
     return true;
   };
 
+  if (resume != nullptr) goto after_value_token;
 value:
   if (!next_token()) return failed();
 value_here:  // at the first token of a value
@@ -151,6 +200,10 @@ value_here:  // at the first token of a value
       ++p;
       if (!next_token()) return failed();
       if (*p == (object ? '}' : ']')) goto close;
+      if (splits_left != 0 && !object && muted != kLoud && split == nullptr) [[unlikely]] {
+        split = Split::Start(p, end, depth);
+        --splits_left;
+      }
       if (object) goto key;
       goto value_here;
     }
@@ -163,6 +216,11 @@ value_here:  // at the first token of a value
         do {
           if (!next_token()) return failed();
           if (*p != ',') goto after_value_token;
+          if (split != nullptr && depth == split->depth()) [[unlikely]] {
+            const int taken = arrive();
+            if (taken < 0) return false;
+            if (taken > 0) goto close;
+          }
           if (!next_token()) return failed();
           if (*p != '"') goto value_here;
           if (!string_value()) return failed();
@@ -251,6 +309,11 @@ after_value_token:  // at the token after a value in a container
     }
   } else {
     if (*p == ',') {
+      if (split != nullptr && depth == split->depth()) [[unlikely]] {
+        const int taken = arrive();
+        if (taken < 0) return false;
+        if (taken > 0) goto close;
+      }
       ++p;
       goto value;
     }
@@ -262,6 +325,11 @@ after_value_token:  // at the token after a value in a container
 
 close:  // at the bracket that closes the innermost container
   --depth;
+  if (depth == last_depth) [[unlikely]] {
+    *closed = p;
+    return true;
+  }
+  if (split != nullptr && depth < split->depth()) [[unlikely]] split.reset();
   if (muted == kLoud) {
     if (*p == '}') {
       visitor.ObjectEnd(p);
@@ -272,5 +340,22 @@ close:  // at the bracket that closes the innermost container
   ++p;
   goto after_value;
 }
+
+}  // namespace walk_detail
+
+// Walks `text`, which must be one JSON value and nothing else but white space. Returns false at
+// the first syntax error, which `error` then holds; events stop there. With Threads::kSeveral a large
+// skipped array may be walked by several threads (split.hpp); what the walk tells and finds is the
+// same.
+template <class Visitor>
+bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error, Threads threads = Threads::kOne) {
+  return walk_detail::Run(text.data(), text.data() + text.size(), visitor, error, threads, nullptr, nullptr,
+                          nullptr, nullptr);
+}
+
+// A helper's walk: from `resume` on in the text that ends at `end`, muted, up to the ']' that closes
+// the array it begins in, which goes into `closed`; `next` is the helper after this one.
+bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
+              const std::atomic<bool>* stop, std::unique_ptr<Split> next);
 
 }  // namespace dravik::json

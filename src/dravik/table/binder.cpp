@@ -427,7 +427,7 @@ Expected<void, ErrJSONRead> Read(std::string_view json, FlagConfig& config, std:
   if (report != nullptr) *report = ReadReport{};
   Binder binder(json, config, lists, report);
   json::SyntaxError syntax;
-  if (!json::Walk(json, binder, syntax)) return fail(syntax.at, std::move(syntax.reason));
+  if (!json::Walk(json, binder, syntax, json::Threads::kSeveral)) return fail(syntax.at, std::move(syntax.reason));
   if (binder.mismatch_at() != nullptr) return fail(binder.mismatch_at(), std::move(binder.mismatch()));
   if (report != nullptr) {
     std::vector<SourcePosition*> places;

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+// The helper of a large skipped array: its guess of a comma between two elements, and its walk.
+#include "dravik/json/split.hpp"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "dravik/json/walk.hpp"
+
+namespace dravik::json {
+
+namespace {
+
+// Below this much text a second thread would save less than it costs to start.
+constexpr std::size_t kDefaultMinimum = std::size_t{4} << 20;
+// How far the helper looks for its comma.
+constexpr std::size_t kLookAhead = std::size_t{64} << 10;
+constexpr std::uintptr_t kNone = 1;
+
+// Helpers at most: beyond a few, the walk's time is mostly what no thread shares (starting and
+// ending the process, mapping the text).
+constexpr std::size_t kMostHelpers = 3;
+
+std::atomic<std::size_t> g_minimum{0};
+std::atomic<std::size_t> g_taken{0};
+std::atomic<std::size_t> g_helpers{1};
+
+// The processors the process may run on, less one.
+std::size_t SpareProcessors() {
+  static const std::size_t spare = [] {
+    std::size_t count = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) count = static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return count > 1 ? count - 1 : 0;
+  }();
+  return spare;
+}
+
+// The bytes that may stand outside strings in JSON text besides quotes and the characters of
+// structure: white space and those of numbers and literals.
+constexpr auto kOutsideBytes = [] {
+  std::array<bool, 256> outside{};
+  for (unsigned char c : std::string_view(" \t\n\r:0123456789+-.eEtrufalsn")) outside[c] = true;
+  return outside;
+}();
+
+// Guessing that `from` lies inside a string or not, the first comma from there to `limit` at the
+// lowest level of nesting met on the way; null when the guess makes bytes outside strings that no
+// JSON text has there, or when there is no comma.
+const char* LowestComma(const char* from, const char* limit, bool in_string) {
+  long level = 0;
+  long lowest = std::numeric_limits<long>::max();
+  const char* comma = nullptr;
+  for (const char* p = from; p < limit; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (in_string) {
+      if (c == '"') {
+        in_string = false;
+      } else if (c == '\\') {
+        ++p;
+      } else if (c < 0x20) {
+        return nullptr;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        in_string = true;
+        break;
+      case '{':
+      case '[':
+        ++level;
+        break;
+      case '}':
+      case ']':
+        --level;
+        break;
+      case ',':
+        if (level < lowest) {
+          lowest = level;
+          comma = p;
+        }
+        break;
+      default:
+        if (!kOutsideBytes[c]) return nullptr;
+    }
+  }
+  return comma;
+}
+
+// Never told anything: a resumed walk is muted throughout.
+struct Muted {
+  Action Object(const char*) { return Action::kSkip; }
+  void ObjectEnd(const char*) {}
+  Action Array(const char*) { return Action::kSkip; }
+  void ArrayEnd(const char*) {}
+  Action Key(const StringToken&) { return Action::kSkip; }
+  void String(const StringToken&) {}
+  void Number(const NumberToken&) {}
+  void Literal(json::Literal, const char*) {}
+};
+
+}  // namespace
+
+bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
+              const std::atomic<bool>* stop, std::unique_ptr<Split> next) {
+  Muted muted;
+  return walk_detail::Run(resume.comma, end, muted, error, Threads::kOne, &resume, &closed, stop, std::move(next));
+}
+
+std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::size_t depth) {
+  const auto left = static_cast<std::size_t>(end - inside);
+  const std::size_t minimum = g_minimum.load(std::memory_order_relaxed);
+  std::size_t helpers = g_helpers.load(std::memory_order_relaxed);
+  if (minimum == 0) {
+    helpers = left < kDefaultMinimum ? 0 : SpareProcessors() < kMostHelpers ? SpareProcessors() : kMostHelpers;
+  } else if (left < minimum) {
+    helpers = 0;
+  }
+  // The last helper first, as each one's walk deals with the next. Helper i (from 1) looks from
+  // i/(helpers + 1) of what is left on, from a byte no backslash can escape.
+  std::unique_ptr<Split> split;
+  for (std::size_t i = helpers; i > 0; --i) {
+    const char* from = inside + left / (helpers + 1) * i;
+    while (from < end && from > inside && from[-1] == '\\') ++from;
+    if (from >= end || (split != nullptr && from >= split->from_)) continue;
+    std::unique_ptr<Split> helper(new Split(from, end, depth, std::move(split)));
+    try {
+      helper->thread_ = std::thread([at = helper.get()] { at->Help(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the helpers after this one are stopped again.
+      split = nullptr;
+      continue;
+    }
+    split = std::move(helper);
+  }
+  return split;
+}
+
+Split::~Split() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
+}
+
+void Split::Help() {
+  // In JSON text only one of the two guesses usually survives a few bytes; where both or neither
+  // do, there is no comma to go by.
+  const char* const limit = static_cast<std::size_t>(end_ - from_) > kLookAhead ? from_ + kLookAhead : end_;
+  const char* outside = LowestComma(from_, limit, false);
+  const char* inside = LowestComma(from_, limit, true);
+  const char* comma = (outside == nullptr) != (inside == nullptr) ? (outside != nullptr ? outside : inside) : nullptr;
+  std::uintptr_t expected = 0;
+  const std::uintptr_t guess = comma != nullptr ? reinterpret_cast<std::uintptr_t>(comma) : kNone;
+  if (!guess_.compare_exchange_strong(expected, guess, std::memory_order_acq_rel) || comma == nullptr) return;
+  ok_ = WalkRest(Resume{comma, depth_}, end_, error_, close_, &stop_, std::move(next_));
+}
+
+Split::Step Split::Arrive(const char* comma) {
+  const auto at = reinterpret_cast<std::uintptr_t>(comma);
+  std::uintptr_t guess = guess_.load(std::memory_order_acquire);
+  if (guess == 0) {
+    if (comma < from_) return Step::kGoOn;
+    // Past the place the helper looks from, and it has not guessed yet: too late to be of use.
+    if (guess_.compare_exchange_strong(guess, kNone, std::memory_order_acq_rel)) return Step::kDropped;
+  }
+  if (guess == at) {
+    thread_.join();
+    g_taken.fetch_add(1, std::memory_order_relaxed);
+    return Step::kTaken;
+  }
+  // Not there yet; or the walk went past the guess, which then was no comma of this array.
+  return guess > at ? Step::kGoOn : Step::kDropped;
+}
+
+std::size_t SplitsTaken() { return g_taken.load(std::memory_order_relaxed); }
+
+void UseSplitMinimum(std::size_t bytes, std::size_t helpers) {
+  g_minimum.store(bytes, std::memory_order_relaxed);
+  g_helpers.store(helpers, std::memory_order_relaxed);
+}
+
+}  // namespace dravik::json

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// A large skipped array walked by several threads. When the walk enters an array whose events are
+// muted and much text lies ahead, each of a few helper threads guesses a comma between two of its
+// elements, at even steps through the text that is left, and walks the rest of the array from there
+// by the same grammar. The walk goes on meanwhile; if it comes to the first helper's very comma
+// between two elements of that array, the guess was right: everything before the comma was checked
+// by the walk and everything after it by the helper, from the state the walk itself is in there, so
+// the helper's outcome is the walk's own. The walk takes it (the array's end, or the first syntax
+// error) and carries on after the array. Each helper in turn deals so with the next one. A guess
+// that turns out wrong costs only that helper's work: the walk before it drops it and reads on.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "dravik/json/token.hpp"
+
+namespace dravik::json {
+
+class Split {
+ public:
+  // The first of the helpers for the array whose '[' is just before `inside`, the innermost of
+  // `depth` open containers, in a text that ends at `end`; null when too little text is left, when
+  // the process may run on one processor only, or when no thread is to be had.
+  static std::unique_ptr<Split> Start(const char* inside, const char* end, std::size_t depth);
+
+  Split(const Split&) = delete;
+  Split& operator=(const Split&) = delete;
+  // Stops the helper and waits for it.
+  ~Split();
+
+  // The open containers at the array's elements.
+  std::size_t depth() const { return depth_; }
+
+  enum class Step { kGoOn, kTaken, kDropped };
+  // The walk is at `comma`, between two elements of the array. kTaken: the helper walked the rest
+  // of the array from this comma on, and ok(), close() and error() tell its outcome. kDropped: the
+  // helper has nothing for the walk, which reads on by itself. kGoOn: ask again at the next comma.
+  Step Arrive(const char* comma);
+
+  // After kTaken: whether the rest of the array was well formed; then its ']', else the first error.
+  bool ok() const { return ok_; }
+  const char* close() const { return close_; }
+  SyntaxError& error() { return error_; }
+
+ private:
+  Split(const char* from, const char* end, std::size_t depth, std::unique_ptr<Split> next)
+      : from_(from), end_(end), depth_(depth), next_(std::move(next)) {}
+  void Help();
+
+  const char* const from_;  // the guess is a comma at or after this byte
+  const char* const end_;
+  const std::size_t depth_;
+  std::unique_ptr<Split> next_;  // the next helper, which this one's walk deals with
+  // 0 while the helper looks for its comma, then the comma's address, or kNone when it found none
+  // or the walk went past `from_` first.
+  std::atomic<std::uintptr_t> guess_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+
+  bool ok_ = false;
+  const char* close_ = nullptr;
+  SyntaxError error_;
+};
+
+// For tests: from now on every skipped array with at least `bytes` of text from its '[' on is split
+// among `helpers` helpers, however many processors the process may use; 0 bytes brings back the
+// default (several megabytes, and a helper for each processor after the first, up to three).
+void UseSplitMinimum(std::size_t bytes, std::size_t helpers = 1);
+
+// How many times so far in this process a walk took a helper's outcome: for tests.
+std::size_t SplitsTaken();
+
+}  // namespace dravik::json
