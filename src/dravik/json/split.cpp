@@ -119,7 +119,7 @@ struct Muted {
 bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
               const std::atomic<bool>* stop, std::unique_ptr<Split> next) {
   Muted muted;
-  return walk_detail::Run(resume.comma, end, muted, error, Threads::kOne, &resume, &closed, stop, std::move(next));
+  return walk_detail::Run<true>(resume.at, end, muted, error, Threads::kOne, &resume, &closed, stop, std::move(next));
 }
 
 std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::size_t depth) {
@@ -131,11 +131,14 @@ std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::si
   } else if (left < minimum) {
     helpers = 0;
   }
-  // The last helper first, as each one's walk deals with the next. Helper i (from 1) looks from
-  // i/(helpers + 1) of what is left on, from a byte no backslash can escape.
+  // The last helper first, as each one's walk deals with the next. The walk that starts them keeps
+  // a little less than an even share, as it has the rest of the document to read as well and, on
+  // few processors, shares one with the thread that maps the input in (a tenth less was quickest on
+  // two); the helpers share the rest evenly. Each looks from a byte no backslash can escape.
+  const std::size_t first = left / (helpers + 1) / 10 * 9;
   std::unique_ptr<Split> split;
   for (std::size_t i = helpers; i > 0; --i) {
-    const char* from = inside + left / (helpers + 1) * i;
+    const char* from = inside + first + (left - first) / helpers * (i - 1);
     while (from < end && from > inside && from[-1] == '\\') ++from;
     if (from >= end || (split != nullptr && from >= split->from_)) continue;
     std::unique_ptr<Split> helper(new Split(from, end, depth, std::move(split)));
@@ -166,7 +169,7 @@ void Split::Help() {
   std::uintptr_t expected = 0;
   const std::uintptr_t guess = comma != nullptr ? reinterpret_cast<std::uintptr_t>(comma) : kNone;
   if (!guess_.compare_exchange_strong(expected, guess, std::memory_order_acq_rel) || comma == nullptr) return;
-  ok_ = WalkRest(Resume{comma, depth_}, end_, error_, close_, &stop_, std::move(next_));
+  ok_ = WalkRest(Resume{comma, depth_, true}, end_, error_, close_, &stop_, std::move(next_));
 }
 
 Split::Step Split::Arrive(const char* comma) {

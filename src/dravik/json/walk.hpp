@@ -58,42 +58,52 @@ enum class Literal { kTrue, kFalse, kNull };
 // Whether a walk may share a large skipped array with helper threads (split.hpp).
 enum class Threads : bool { kOne, kSeveral };
 
-// A place to take up a text from: `comma` separates two elements of an array, the innermost of
-// `depth` open containers.
+// A place to take up a text from, in an array that is the innermost of `depth` open containers:
+// `at` is a comma between two of its elements, or else the first token of its first element.
 struct Resume {
-  const char* comma;
+  const char* at;
   std::size_t depth;
+  bool at_comma;
 };
+
+// A piece of a walk: from `resume` on in the text that ends at `end`, muted, up to the ']' that
+// closes the array it begins in, which goes into `closed`; `next` is the helper that takes over
+// the array further on.
+bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
+              const std::atomic<bool>* stop, std::unique_ptr<Split> next);
 
 namespace walk_detail {
 
-// The walk of [begin, end): from its start, or with `resume` from there, muted, up to the ']' that
-// closes the array, which goes into `*closed`; `stop` ends such a walk early as if the text ended,
-// and `next` is the helper that takes over the array from further on.
-template <class Visitor>
+// The walk of [begin, end) from its start. A piece of a walk (kPiece) goes from `resume` on
+// instead, muted, up to the ']' that closes the array, which goes into `*closed`; `stop` ends it
+// early as if the text ended, and `next` is the helper that takes over the array further on.
+template <bool kPiece, class Visitor>
 bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& error, Threads threads,
          const Resume* resume, const char** closed, const std::atomic<bool>* stop, std::unique_ptr<Split> next) {
   Tokens tokens(begin, end);
-  const char* p = resume != nullptr ? resume->comma : begin;
-  BlockScanner scanner(resume != nullptr ? p + 1 : p, end, Indexer(ActiveScanLevel()));
-  if (stop != nullptr) scanner.StopWhen(stop);
+  const char* p = kPiece ? resume->at : begin;
+  BlockScanner scanner(kPiece && resume->at_comma ? p + 1 : p, end, Indexer(ActiveScanLevel()));
+  if constexpr (kPiece) scanner.StopWhen(stop);
   // Whether the scanner's next token is the walk's next token. Without masks never; with them from
   // the start, and after a token read byte by byte again from the next token start the scanner has.
   bool in_step = scanner.active();
 
   // Bit i of `objects` tells whether the container at depth i (from 0) is an object.
   std::array<std::uint64_t, (kMaxDepth + 63) / 64> objects{};
-  std::size_t depth = resume != nullptr ? resume->depth : 0;
-  // Depth of the value whose events are muted; kLoud when none is. A resumed walk is muted through.
+  std::size_t depth = kPiece ? resume->depth : 0;
+  // Depth of the value whose events are muted; kLoud when none is. A piece is muted throughout, and
+  // `loud` tells so at compile time.
   constexpr std::size_t kLoud = ~std::size_t{0};
-  std::size_t muted = resume != nullptr ? 0 : kLoud;
-  // Where a resumed walk ends: when the array it began in closes.
-  const std::size_t last_depth = resume != nullptr ? resume->depth - 1 : kLoud;
+  std::size_t muted = kPiece ? 0 : kLoud;
+  auto loud = [&] { return !kPiece && muted == kLoud; };
+  // Where a piece ends: when the array it began in closes.
+  [[maybe_unused]] const std::size_t last_depth = kPiece ? resume->depth - 1 : kLoud;
 
-  // The first helper of a large skipped array, while there is one; a few tries in all, as each costs
-  // threads.
+  // In a piece, the helper that takes over the array further on, while there is one.
   std::unique_ptr<Split> split = std::move(next);
-  int splits_left = threads == Threads::kSeveral && scanner.active() ? 4 : 0;
+  // Large skipped arrays to try to share out in a walk from the start: a few in all, as each try
+  // costs threads.
+  [[maybe_unused]] int splits_left = !kPiece && threads == Threads::kSeveral && scanner.active() ? 4 : 0;
 
   auto in_object = [&] { return ((objects[(depth - 1) / 64] >> ((depth - 1) % 64)) & 1) != 0; };
   auto failed = [&] {
@@ -136,7 +146,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     StringToken string;
     std::string* target = nullptr;
     if constexpr (requires { visitor.StringTarget(); }) {
-      if (muted == kLoud) target = visitor.StringTarget();
+      if (loud()) target = visitor.StringTarget();
     }
     if (target != nullptr) {
       AppendSink decode{*target};
@@ -145,13 +155,13 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
       CheckSink check;
       if (!read_string(check, string)) return false;
     }
-    if (muted == kLoud) visitor.String(string);
+    if (loud()) visitor.String(string);
     return true;
   };
   // At `p`, a comma between two elements of the array the helper works on: takes the helper's
   // outcome where it starts here. 1 when it did, with `p` at the array's ']' and the scanner in step
   // after it; 0 to read on; -1 after the first syntax error.
-  auto arrive = [&]() {
+  [[maybe_unused]] auto arrive = [&]() {
     const Split::Step step = split->Arrive(p);
     if (step == Split::Step::kGoOn) return 0;
     if (step == Split::Step::kDropped) {
@@ -181,7 +191,9 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     return true;
   };
 
-  if (resume != nullptr) goto after_value_token;
+  if constexpr (kPiece) {
+    if (resume->at_comma) goto after_value_token;
+  }
 value:
   if (!next_token()) return failed();
 value_here:  // at the first token of a value
@@ -193,16 +205,26 @@ value_here:  // at the first token of a value
         tokens.Fail(p, "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
         return failed();
       }
-      if (muted == kLoud && (object ? visitor.Object(p) : visitor.Array(p)) == Action::kSkip) muted = depth;
+      if (loud() && (object ? visitor.Object(p) : visitor.Array(p)) == Action::kSkip) muted = depth;
       const std::uint64_t bit = std::uint64_t{1} << (depth % 64);
       objects[depth / 64] = object ? (objects[depth / 64] | bit) : (objects[depth / 64] & ~bit);
       ++depth;
       ++p;
       if (!next_token()) return failed();
       if (*p == (object ? '}' : ']')) goto close;
-      if (splits_left != 0 && !object && muted != kLoud && split == nullptr) [[unlikely]] {
-        split = Split::Start(p, end, depth);
-        --splits_left;
+      if constexpr (!kPiece) {
+        // A skipped array with much text after it: walked as a piece, shared out with helpers.
+        if (splits_left != 0 && !object && !loud()) [[unlikely]] {
+          --splits_left;
+          if (std::unique_ptr<Split> helpers = Split::Start(p, end, depth)) {
+            const char* array_end = nullptr;
+            if (!WalkRest(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers))) return false;
+            p = array_end;
+            scanner.Restart(p + 1);
+            in_step = scanner.active();
+            goto close;
+          }
+        }
       }
       if (object) goto key;
       goto value_here;
@@ -216,10 +238,12 @@ value_here:  // at the first token of a value
         do {
           if (!next_token()) return failed();
           if (*p != ',') goto after_value_token;
-          if (split != nullptr && depth == split->depth()) [[unlikely]] {
-            const int taken = arrive();
-            if (taken < 0) return false;
-            if (taken > 0) goto close;
+          if constexpr (kPiece) {
+            if (split != nullptr && depth == split->depth()) [[unlikely]] {
+              const int taken = arrive();
+              if (taken < 0) return false;
+              if (taken > 0) goto close;
+            }
           }
           if (!next_token()) return failed();
           if (*p != '"') goto value_here;
@@ -230,15 +254,15 @@ value_here:  // at the first token of a value
     }
     case 't':
       if (!read_literal(kTrueWord)) return failed();
-      if (muted == kLoud) visitor.Literal(Literal::kTrue, p - kTrueWord.size());
+      if (loud()) visitor.Literal(Literal::kTrue, p - kTrueWord.size());
       goto after_value;
     case 'f':
       if (!read_literal(kFalseWord)) return failed();
-      if (muted == kLoud) visitor.Literal(Literal::kFalse, p - kFalseWord.size());
+      if (loud()) visitor.Literal(Literal::kFalse, p - kFalseWord.size());
       goto after_value;
     case 'n':
       if (!read_literal(kNullWord)) return failed();
-      if (muted == kLoud) visitor.Literal(Literal::kNull, p - kNullWord.size());
+      if (loud()) visitor.Literal(Literal::kNull, p - kNullWord.size());
       goto after_value;
     default: {
       if (*p != '-' && !IsDigit(*p)) {
@@ -254,7 +278,7 @@ value_here:  // at the first token of a value
         if (!tokens.Number(q, number)) return failed();
         p = q;
       }
-      if (muted == kLoud) visitor.Number(number);
+      if (loud()) visitor.Number(number);
       goto after_value;
     }
   }
@@ -268,7 +292,7 @@ key:  // at the first token of an object member
     StringToken key;
     bool read = false;
     if constexpr (requires { visitor.KeySink(); }) {
-      if (muted == kLoud) {
+      if (loud()) {
         if (!read_string(visitor.KeySink(), key)) return failed();
         read = true;
       }
@@ -277,7 +301,7 @@ key:  // at the first token of an object member
       CheckSink check;
       if (!read_string(check, key)) return failed();
     }
-    if (muted == kLoud && visitor.Key(key) == Action::kSkip) muted = depth;
+    if (loud() && visitor.Key(key) == Action::kSkip) muted = depth;
   }
   if (!next_token()) return failed();
   if (*p != ':') {
@@ -288,7 +312,7 @@ key:  // at the first token of an object member
   goto value;
 
 after_value:
-  if (muted == depth) muted = kLoud;
+  if (!kPiece && muted == depth) muted = kLoud;
   if (depth == 0) {
     p = in_step ? scanner.NextToken() : SkipSpace(p, end);
     if (p == end) return true;
@@ -309,10 +333,12 @@ after_value_token:  // at the token after a value in a container
     }
   } else {
     if (*p == ',') {
-      if (split != nullptr && depth == split->depth()) [[unlikely]] {
-        const int taken = arrive();
-        if (taken < 0) return false;
-        if (taken > 0) goto close;
+      if constexpr (kPiece) {
+        if (split != nullptr && depth == split->depth()) [[unlikely]] {
+          const int taken = arrive();
+          if (taken < 0) return false;
+          if (taken > 0) goto close;
+        }
       }
       ++p;
       goto value;
@@ -325,12 +351,13 @@ after_value_token:  // at the token after a value in a container
 
 close:  // at the bracket that closes the innermost container
   --depth;
-  if (depth == last_depth) [[unlikely]] {
-    *closed = p;
-    return true;
+  if constexpr (kPiece) {
+    if (depth == last_depth) [[unlikely]] {
+      *closed = p;
+      return true;
+    }
   }
-  if (split != nullptr && depth < split->depth()) [[unlikely]] split.reset();
-  if (muted == kLoud) {
+  if (loud()) {
     if (*p == '}') {
       visitor.ObjectEnd(p);
     } else {
@@ -349,13 +376,8 @@ close:  // at the bracket that closes the innermost container
 // same.
 template <class Visitor>
 bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error, Threads threads = Threads::kOne) {
-  return walk_detail::Run(text.data(), text.data() + text.size(), visitor, error, threads, nullptr, nullptr,
-                          nullptr, nullptr);
+  return walk_detail::Run<false>(text.data(), text.data() + text.size(), visitor, error, threads, nullptr, nullptr,
+                                 nullptr, nullptr);
 }
-
-// A helper's walk: from `resume` on in the text that ends at `end`, muted, up to the ']' that closes
-// the array it begins in, which goes into `closed`; `next` is the helper after this one.
-bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
-              const std::atomic<bool>* stop, std::unique_ptr<Split> next);
 
 }  // namespace dravik::json
