@@ -19,6 +19,7 @@
 
 #include "cli/app.hpp"
 #include "cli/fd_streams.hpp"
+#include "dravik/json/split.hpp"
 #include "support/process.hpp"
 #include "support/streams.hpp"
 
@@ -301,6 +302,35 @@ TEST(FileInput, AFileThatShrinksWhileReadIsAReadError) {
       }
     }
   }
+}
+
+TEST(FileInput, AFileThatShrinksUnderTheHelperThreadsIsAReadError) {
+  // A large unknown array is walked by helper threads too, which then meet the lost pages: the
+  // same error, and no signal ends the process from another thread.
+  std::string doc = R"({"general":{"no_update":true},"unknown_bulk":[)";
+  for (int i = 0; doc.size() < kPopulatedFile; ++i) {
+    doc += (i > 0 ? ",\n" : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"tags":["a","b\"c"],"x":-1.5e-07})";
+  }
+  doc += R"(],"network":{"proxy":"p"}})";
+  dravik::json::UseSplitMinimum(1, 3);
+  for (const std::size_t size : {std::size_t{0}, doc.size() / 3, doc.size() / 4 * 3, doc.size() - 1}) {
+    SCOPED_TRACE(testing::Message() << "cut to " << size);
+    const TempFile file(doc);
+    const int fd = open(file.path().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    {
+      FdInput fd_in(fd, "standard input");
+      ShrinkingInput in(fd_in, file.path(), static_cast<off_t>(size), false);
+      TextOutput out;
+      TextOutput err;
+      const std::string_view args[] = {"json-to-flags"};
+      EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 1);
+      EXPECT_EQ(err.text, "Error: read standard input: the file shrank while it was read\n");
+      EXPECT_EQ(out.text, "");
+    }
+    close(fd);
+  }
+  dravik::json::UseSplitMinimum(0);
 }
 
 }  // namespace
