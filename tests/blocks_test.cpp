@@ -21,9 +21,11 @@
 
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
+#include "dravik/flag.hpp"
 #include "dravik/json/blocks.hpp"
 #include "dravik/json/split.hpp"
 #include "dravik/json/walk.hpp"
+#include "dravik/visit.hpp"
 
 namespace dravik::json {
 namespace {
@@ -672,8 +674,12 @@ std::string RandomArray(std::mt19937& random, std::size_t count) {
   return array + "]";
 }
 
-// `array` as the second member of an object, whose first and third members are entered.
-std::string AsMember(std::string_view array) { return Cat({"{\"a\": [1], \"skip\": ", array, ", \"b\": 2}"}); }
+// `array` as the last of four members of an object, skipped in both modes. A helper guesses the
+// lowest comma it meets, so members after the array would draw most guesses out of it; the tests
+// that want those have them.
+std::string AsMember(std::string_view array) {
+  return Cat({"{\"a\": [1], \"b\": 2, \"c\": {}, \"skip\": ", array, "}"});
+}
 
 TEST_F(SplitWalk, WellFormedArrays) {
   std::mt19937 random(21);
@@ -682,8 +688,9 @@ TEST_F(SplitWalk, WellFormedArrays) {
     const std::string array = RandomArray(random, 20 + random() % 60);
     texts.push_back(array);
     texts.push_back(AsMember(array));
-    // Nested in another array, and followed by more arrays.
+    // Nested in another array, and followed by more text.
     texts.push_back(Cat({"[", array, ", ", array, "]"}));
+    texts.push_back(Cat({"{\"skip\": ", array, ", \"b\": [2, 3]}"}));
   }
   EXPECT_GT(ExpectSameAsOneThread(texts), 100U);
 }
@@ -696,7 +703,7 @@ TEST_F(SplitWalk, ErrorsAnywhere) {
   std::vector<std::string> texts;
   for (int round = 0; round < 4; ++round) {
     const std::string text = AsMember(RandomArray(random, 40));
-    for (std::size_t at = 14; at < text.size(); at += 1 + random() % 7) {
+    for (std::size_t at = AsMember("").size() - 1; at < text.size(); at += 1 + random() % 7) {
       texts.push_back(Cat({text.substr(0, at), kBad[random() % std::size(kBad)], text.substr(at + 1)}));
       texts.push_back(Cat({text.substr(0, at), text.substr(at + 1)}));
       texts.push_back(text.substr(0, at));
@@ -782,6 +789,63 @@ TEST_F(SplitWalk, ReadConfigAgrees) {
     }
   }
   EXPECT_GT(SplitsTaken() - before, 0U);
+}
+
+// Everything ReadDeferred gives for `text`: the flags' lines and the report, or the message.
+std::string Deferred(std::string_view text) {
+  ReadReport report;
+  const auto config = ReadDeferred(text, &report);
+  if (!config) return "error: " + config.error().Message();
+  std::string out;
+  config->VisitFlags([&](const FlagView& flag) {
+    AppendText(out, flag);
+    out += '\n';
+  });
+  for (std::size_t i = 0; i < report.MemberPositions.size(); ++i) {
+    if (report.MemberPositions[i]) out += "member " + std::to_string(i) + " at " + std::to_string(report.MemberPositions[i]->Offset) + "\n";
+  }
+  for (const UnknownKey& unknown : report.UnknownKeys) out += "unknown " + unknown.Path + " " + unknown.Key + "\n";
+  return out + "replaced " + std::to_string(report.ReplacedKeys.size());
+}
+
+TEST_F(SplitWalk, DeferredTextListsAgree) {
+  // A deferred text list whose elements helpers tally: the same lines, report and messages, with
+  // elements of other kinds among the texts (the first is named, by its number), nulls, syntax
+  // errors after them, and a later key of the same list replacing it.
+  std::mt19937 random(25);
+  constexpr std::string_view kTexts[] = {"\"a\"", "\"b, c\"", "\"\\\"]\"", "\"\\u00e9\\\\\"", "null", "\"\xc3\xa9\"", "\"[1, 2]\""};
+  constexpr std::string_view kOthers[] = {"1", "-2.5e3", "true", "false", "{\"k\": [1]}", "[\"x\", [2]]"};
+  auto list = [&] {
+    std::string array = "[";
+    const std::size_t count = 30 + random() % 60;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) array += kSeparators[random() % std::size(kSeparators)];
+      array += random() % 15 == 0 ? kOthers[random() % std::size(kOthers)] : kTexts[random() % std::size(kTexts)];
+    }
+    return array + "]";
+  };
+  std::vector<std::string> texts;
+  for (int round = 0; round < 60; ++round) {
+    // The list last, so that helpers guess commas in it; and now and then members after it.
+    const std::string doc =
+        round % 4 == 0 ? Cat({"{\"general\": {\"config_locations\": ", list(), "}, \"network\": {\"proxy\": \"p\"}}"})
+                       : Cat({"{\"network\": {\"proxy\": \"p\"}, \"general\": {\"config_locations\": ", list(), "}}"});
+    texts.push_back(doc);
+    const std::size_t at = 40 + random() % (doc.size() - 40);
+    texts.push_back(Cat({doc.substr(0, at), "x", doc.substr(at + 1)}));
+    texts.push_back(doc.substr(0, at));
+  }
+  for (int round = 0; round < 10; ++round) {
+    texts.push_back(Cat({"{\"general\": {\"config_locations\": ", list(), ", \"config_locations\": ", list(), "}}"}));
+  }
+  const std::size_t before = SplitsTaken();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    UseSplitMinimum(0);
+    const std::string want = Deferred(texts[i]);
+    UseSplitMinimum(1, 1 + i % 3);
+    EXPECT_EQ(Deferred(texts[i]), want) << Shown(texts[i]);
+  }
+  EXPECT_GT(SplitsTaken() - before, 20U);
 }
 
 }  // namespace

@@ -102,8 +102,9 @@ const char* LowestComma(const char* from, const char* limit, bool in_string) {
   return comma;
 }
 
-// Never told anything: a resumed walk is muted throughout.
+// A piece muted throughout.
 struct Muted {
+  static constexpr bool kMutedThrough = true;
   Action Object(const char*) { return Action::kSkip; }
   void ObjectEnd(const char*) {}
   Action Array(const char*) { return Action::kSkip; }
@@ -114,6 +115,44 @@ struct Muted {
   void Literal(json::Literal, const char*) {}
 };
 
+// Tells the elements of a piece of a text list apart; what is inside them is muted.
+struct Tally {
+  TextTally& tally;
+
+  void Other(const char* at) {
+    if (tally.other == nullptr) {
+      tally.other = at;
+      tally.other_element = tally.elements;
+    }
+    ++tally.elements;
+  }
+  void Text() {
+    ++tally.elements;
+    ++tally.texts;
+  }
+  Action Object(const char* at) {
+    Other(at);
+    return Action::kSkip;
+  }
+  void ObjectEnd(const char*) {}
+  Action Array(const char* at) {
+    Other(at);
+    return Action::kSkip;
+  }
+  void ArrayEnd(const char*) {}
+  Action Key(const StringToken&) { return Action::kSkip; }
+  void String(const StringToken&) { Text(); }
+  void Number(const NumberToken& number) { Other(number.begin); }
+  void Literal(json::Literal which, const char* at) {
+    if (which == json::Literal::kNull) {
+      Text();
+    } else {
+      Other(at);
+    }
+  }
+  void SharedTexts(const TextTally& rest) { tally.Add(rest); }
+};
+
 }  // namespace
 
 bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
@@ -122,7 +161,13 @@ bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const c
   return walk_detail::Run<true>(resume.at, end, muted, error, Threads::kOne, &resume, &closed, stop, std::move(next));
 }
 
-std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::size_t depth) {
+bool WalkTexts(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
+               const std::atomic<bool>* stop, std::unique_ptr<Split> next, TextTally& tally) {
+  Tally visitor{tally};
+  return walk_detail::Run<true>(resume.at, end, visitor, error, Threads::kOne, &resume, &closed, stop, std::move(next));
+}
+
+std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::size_t depth, bool texts) {
   const auto left = static_cast<std::size_t>(end - inside);
   const std::size_t minimum = g_minimum.load(std::memory_order_relaxed);
   std::size_t helpers = g_helpers.load(std::memory_order_relaxed);
@@ -141,7 +186,7 @@ std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::si
     const char* from = inside + first + (left - first) / helpers * (i - 1);
     while (from < end && from > inside && from[-1] == '\\') ++from;
     if (from >= end || (split != nullptr && from >= split->from_)) continue;
-    std::unique_ptr<Split> helper(new Split(from, end, depth, std::move(split)));
+    std::unique_ptr<Split> helper(new Split(from, end, depth, texts, std::move(split)));
     try {
       helper->thread_ = std::thread([at = helper.get()] { at->Help(); });
     } catch (const std::system_error&) {
@@ -169,24 +214,35 @@ void Split::Help() {
   std::uintptr_t expected = 0;
   const std::uintptr_t guess = comma != nullptr ? reinterpret_cast<std::uintptr_t>(comma) : kNone;
   if (!guess_.compare_exchange_strong(expected, guess, std::memory_order_acq_rel) || comma == nullptr) return;
-  ok_ = WalkRest(Resume{comma, depth_, true}, end_, error_, close_, &stop_, std::move(next_));
+  const Resume resume{comma, depth_, true};
+  ok_ = texts_ ? WalkTexts(resume, end_, error_, close_, &stop_, std::move(next_), tally_)
+               : WalkRest(resume, end_, error_, close_, &stop_, std::move(next_));
 }
 
 Split::Step Split::Arrive(const char* comma) {
   const auto at = reinterpret_cast<std::uintptr_t>(comma);
   std::uintptr_t guess = guess_.load(std::memory_order_acquire);
-  if (guess == 0) {
-    if (comma < from_) return Step::kGoOn;
-    // Past the place the helper looks from, and it has not guessed yet: too late to be of use.
-    if (guess_.compare_exchange_strong(guess, kNone, std::memory_order_acq_rel)) return Step::kDropped;
+  // Tests walk texts far shorter than the time a thread takes to start: there the walk waits for
+  // the guess, so that each split is tried whatever the timing.
+  if (g_minimum.load(std::memory_order_relaxed) != 0) {
+    while (guess == 0) {
+      std::this_thread::yield();
+      guess = guess_.load(std::memory_order_acquire);
+    }
   }
+  // At or past the place the helper looks from, and it has not guessed yet: too late to be of use.
+  if (guess == 0 && guess_.compare_exchange_strong(guess, kNone, std::memory_order_acq_rel)) return Step::kDropped;
   if (guess == at) {
     thread_.join();
     g_taken.fetch_add(1, std::memory_order_relaxed);
     return Step::kTaken;
   }
   // Not there yet; or the walk went past the guess, which then was no comma of this array.
-  return guess > at ? Step::kGoOn : Step::kDropped;
+  if (guess > at) {
+    ahead_ = reinterpret_cast<const char*>(guess);
+    return Step::kGoOn;
+  }
+  return Step::kDropped;
 }
 
 std::size_t SplitsTaken() { return g_taken.load(std::memory_order_relaxed); }

@@ -20,12 +20,33 @@
 
 namespace dravik::json {
 
+// What the elements of a piece of an array come to where only strings and nulls are wanted there
+// (a list of texts): how many there are, how many of them are strings or nulls, and the first that
+// is neither, by its place and its number in the piece.
+struct TextTally {
+  std::size_t elements = 0;
+  std::size_t texts = 0;
+  const char* other = nullptr;
+  std::size_t other_element = 0;
+
+  // Adds on the tally of the elements that follow these.
+  void Add(const TextTally& next) {
+    if (other == nullptr && next.other != nullptr) {
+      other = next.other;
+      other_element = elements + next.other_element;
+    }
+    elements += next.elements;
+    texts += next.texts;
+  }
+};
+
 class Split {
  public:
   // The first of the helpers for the array whose '[' is just before `inside`, the innermost of
   // `depth` open containers, in a text that ends at `end`; null when too little text is left, when
-  // the process may run on one processor only, or when no thread is to be had.
-  static std::unique_ptr<Split> Start(const char* inside, const char* end, std::size_t depth);
+  // the process may run on one processor only, or when no thread is to be had. With `texts` the
+  // helpers also tally the array's elements (TextTally) rather than walk it muted throughout.
+  static std::unique_ptr<Split> Start(const char* inside, const char* end, std::size_t depth, bool texts = false);
 
   Split(const Split&) = delete;
   Split& operator=(const Split&) = delete;
@@ -39,36 +60,46 @@ class Split {
   // The walk is at `comma`, between two elements of the array. kTaken: the helper walked the rest
   // of the array from this comma on, and ok(), close() and error() tell its outcome. kDropped: the
   // helper has nothing for the walk, which reads on by itself. kGoOn: ask again at the next comma.
+  // Only the walk that deals with this helper asks, and only where Before does not say kGoOn at once.
   Step Arrive(const char* comma);
+  bool Before(const char* comma) const { return comma < ahead_; }
 
-  // After kTaken: whether the rest of the array was well formed; then its ']', else the first error.
+  // After kTaken: whether the rest of the array was well formed; then its ']' and, for a text
+  // list, the tally of its elements; else the first error.
   bool ok() const { return ok_; }
   const char* close() const { return close_; }
+  const TextTally& tally() const { return tally_; }
   SyntaxError& error() { return error_; }
 
  private:
-  Split(const char* from, const char* end, std::size_t depth, std::unique_ptr<Split> next)
-      : from_(from), end_(end), depth_(depth), next_(std::move(next)) {}
+  Split(const char* from, const char* end, std::size_t depth, bool texts, std::unique_ptr<Split> next)
+      : from_(from), end_(end), depth_(depth), texts_(texts), next_(std::move(next)) {}
   void Help();
 
   const char* const from_;  // the guess is a comma at or after this byte
   const char* const end_;
   const std::size_t depth_;
+  const bool texts_;
   std::unique_ptr<Split> next_;  // the next helper, which this one's walk deals with
   // 0 while the helper looks for its comma, then the comma's address, or kNone when it found none
   // or the walk went past `from_` first.
   std::atomic<std::uintptr_t> guess_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
+  // No comma before this one can be the guess: `from_`, and the guess once the walk has seen it.
+  const char* ahead_ = from_;
 
   bool ok_ = false;
   const char* close_ = nullptr;
+  TextTally tally_;
   SyntaxError error_;
 };
 
-// For tests: from now on every skipped array with at least `bytes` of text from its '[' on is split
-// among `helpers` helpers, however many processors the process may use; 0 bytes brings back the
-// default (several megabytes, and a helper for each processor after the first, up to three).
+// For tests: from now on every skipped array (and deferred text list) with at least `bytes` of text
+// from its '[' on is split among `helpers` helpers, however many processors the process may use,
+// and walks wait for each helper's guess rather than go on without it; 0 bytes brings back the
+// default (several megabytes, a helper for each processor after the first, up to three, and no
+// waiting).
 void UseSplitMinimum(std::size_t bytes, std::size_t helpers = 1);
 
 // How many times so far in this process a walk took a helper's outcome: for tests.

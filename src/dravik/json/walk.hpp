@@ -68,15 +68,18 @@ struct Resume {
 
 // A piece of a walk: from `resume` on in the text that ends at `end`, muted, up to the ']' that
 // closes the array it begins in, which goes into `closed`; `next` is the helper that takes over
-// the array further on.
+// the array further on. `stop` ends it early as if the text ended.
 bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
               const std::atomic<bool>* stop, std::unique_ptr<Split> next);
+// The same for a piece of a text list, whose elements go into `tally`.
+bool WalkTexts(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
+               const std::atomic<bool>* stop, std::unique_ptr<Split> next, TextTally& tally);
 
 namespace walk_detail {
 
 // The walk of [begin, end) from its start. A piece of a walk (kPiece) goes from `resume` on
-// instead, muted, up to the ']' that closes the array, which goes into `*closed`; `stop` ends it
-// early as if the text ended, and `next` is the helper that takes over the array further on.
+// instead, up to the ']' that closes the array, which goes into `*closed`; `stop` ends it early as
+// if the text ended, and `next` is the helper that takes over the array further on.
 template <bool kPiece, class Visitor>
 bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& error, Threads threads,
          const Resume* resume, const char** closed, const std::atomic<bool>* stop, std::unique_ptr<Split> next) {
@@ -91,15 +94,20 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // Bit i of `objects` tells whether the container at depth i (from 0) is an object.
   std::array<std::uint64_t, (kMaxDepth + 63) / 64> objects{};
   std::size_t depth = kPiece ? resume->depth : 0;
-  // Depth of the value whose events are muted; kLoud when none is. A piece is muted throughout, and
-  // `loud` tells so at compile time.
+  // Depth of the value whose events are muted; kLoud when none is. A visitor with kMutedThrough is
+  // told nothing at all, and `loud` tells so at compile time.
+  constexpr bool kMutedThrough = requires { Visitor::kMutedThrough; };
   constexpr std::size_t kLoud = ~std::size_t{0};
-  std::size_t muted = kPiece ? 0 : kLoud;
-  auto loud = [&] { return !kPiece && muted == kLoud; };
+  std::size_t muted = kMutedThrough ? 0 : kLoud;
+  auto loud = [&] { return !kMutedThrough && muted == kLoud; };
+  // Whether the visitor takes the tally of a text list's elements from helpers, and so may have
+  // the walk share out such a list (ShareTexts, SharedTexts).
+  constexpr bool kTallies = requires(Visitor& v, const TextTally& tally) { v.SharedTexts(tally); };
   // Where a piece ends: when the array it began in closes.
   [[maybe_unused]] const std::size_t last_depth = kPiece ? resume->depth - 1 : kLoud;
 
-  // In a piece, the helper that takes over the array further on, while there is one.
+  // The helper that takes over an array further on, while there is one: in a piece, the next one;
+  // in a walk from the start, one sharing out a text list.
   std::unique_ptr<Split> split = std::move(next);
   // Large skipped arrays to try to share out in a walk from the start: a few in all, as each try
   // costs threads.
@@ -159,8 +167,8 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     return true;
   };
   // At `p`, a comma between two elements of the array the helper works on: takes the helper's
-  // outcome where it starts here. 1 when it did, with `p` at the array's ']' and the scanner in step
-  // after it; 0 to read on; -1 after the first syntax error.
+  // outcome where it starts here (and for a text list its tally). 1 when it did, with `p` at the
+  // array's ']' and the scanner in step after it; 0 to read on; -1 after the first syntax error.
   [[maybe_unused]] auto arrive = [&]() {
     const Split::Step step = split->Arrive(p);
     if (step == Split::Step::kGoOn) return 0;
@@ -172,6 +180,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
       error = std::move(split->error());
       return -1;
     }
+    if constexpr (kTallies) visitor.SharedTexts(split->tally());
     p = split->close();
     split.reset();
     scanner.Restart(p + 1);
@@ -213,16 +222,24 @@ value_here:  // at the first token of a value
       if (!next_token()) return failed();
       if (*p == (object ? '}' : ']')) goto close;
       if constexpr (!kPiece) {
-        // A skipped array with much text after it: walked as a piece, shared out with helpers.
-        if (splits_left != 0 && !object && !loud()) [[unlikely]] {
-          --splits_left;
-          if (std::unique_ptr<Split> helpers = Split::Start(p, end, depth)) {
-            const char* array_end = nullptr;
-            if (!WalkRest(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers))) return false;
-            p = array_end;
-            scanner.Restart(p + 1);
-            in_step = scanner.active();
-            goto close;
+        if (splits_left != 0 && !object && split == nullptr) [[unlikely]] {
+          if (!loud()) {
+            // A skipped array with much text after it: walked as a piece, shared out with helpers.
+            --splits_left;
+            if (std::unique_ptr<Split> helpers = Split::Start(p, end, depth)) {
+              const char* array_end = nullptr;
+              if (!WalkRest(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers))) return false;
+              p = array_end;
+              scanner.Restart(p + 1);
+              in_step = scanner.active();
+              goto close;
+            }
+          } else if constexpr (kTallies) {
+            // A text list: the walk goes on telling its elements, up to where helpers take over.
+            if (visitor.ShareTexts()) {
+              --splits_left;
+              split = Split::Start(p, end, depth, true);
+            }
           }
         }
       }
@@ -238,8 +255,8 @@ value_here:  // at the first token of a value
         do {
           if (!next_token()) return failed();
           if (*p != ',') goto after_value_token;
-          if constexpr (kPiece) {
-            if (split != nullptr && depth == split->depth()) [[unlikely]] {
+          if constexpr (kPiece || kTallies) {
+            if (split != nullptr && depth == split->depth() && !split->Before(p)) [[unlikely]] {
               const int taken = arrive();
               if (taken < 0) return false;
               if (taken > 0) goto close;
@@ -312,7 +329,7 @@ key:  // at the first token of an object member
   goto value;
 
 after_value:
-  if (!kPiece && muted == depth) muted = kLoud;
+  if (!kMutedThrough && muted == depth) muted = kLoud;
   if (depth == 0) {
     p = in_step ? scanner.NextToken() : SkipSpace(p, end);
     if (p == end) return true;
@@ -333,8 +350,8 @@ after_value_token:  // at the token after a value in a container
     }
   } else {
     if (*p == ',') {
-      if constexpr (kPiece) {
-        if (split != nullptr && depth == split->depth()) [[unlikely]] {
+      if constexpr (kPiece || kTallies) {
+        if (split != nullptr && depth == split->depth() && !split->Before(p)) [[unlikely]] {
           const int taken = arrive();
           if (taken < 0) return false;
           if (taken > 0) goto close;
@@ -356,6 +373,9 @@ close:  // at the bracket that closes the innermost container
       *closed = p;
       return true;
     }
+  }
+  if constexpr (!kPiece && kTallies) {
+    if (split != nullptr && depth < split->depth()) [[unlikely]] split.reset();
   }
   if (loud()) {
     if (*p == '}') {

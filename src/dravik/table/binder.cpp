@@ -172,8 +172,14 @@ class Binder {
   }
 
   // Where a string's content goes: the selected text member, a new element of a stored text list,
-  // or the selected record field; null for strings that are only checked.
-  std::string* StringTarget() {
+  // or the selected record field; null for strings that are only checked. The elements of a
+  // deferred list, most strings of a long list, get their answer inline.
+  [[gnu::always_inline]] std::string* StringTarget() {
+    if (level_ == kInList && Deferring()) return nullptr;
+    return StoredStringTarget();
+  }
+
+  std::string* StoredStringTarget() {
     switch (level_) {
       case kInGroup:
         return VisitStorage(target_, [](auto traits, auto& storage) -> std::string* {
@@ -184,7 +190,6 @@ class Binder {
           }
         });
       case kInList:
-        if (Deferring()) return nullptr;
         return VisitStorage(target_, [](auto traits, auto& list) -> std::string* {
           if constexpr (std::is_same_v<std::remove_cvref_t<decltype(list)>, std::vector<std::string>>) {
             (void)traits;
@@ -217,6 +222,23 @@ class Binder {
     } else {
       Value(at, literal);
     }
+  }
+
+  // Whether the walk may share the array it just entered out among helpers: the array of a deferred
+  // text list, whose elements need only be told apart.
+  bool ShareTexts() const { return level_ == kInList && texts_ && Deferring(); }
+
+  // The rest of that list's elements, as helpers tallied them: numbered on from here, and the first
+  // that is not a text noted as any other would be.
+  void SharedTexts(const json::TextTally& rest) {
+    const std::size_t first = next_element_;
+    if (rest.other != nullptr) {
+      next_element_ = first + rest.other_element;
+      const char* at = rest.other;
+      Element(at, [&](auto traits, auto&) { return Mismatch(at, decltype(traits)::Element::kExpected); });
+    }
+    next_element_ = first + rest.elements;
+    kept_ += rest.texts;
   }
 
   // ---- After the walk ---------------------------------------------------------------------------
