@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The helper of a large skipped array: its guess of a comma between two elements, and its walk.
+// The helpers of a large array: their guesses of a comma between two elements, and their walks.
 #include "dravik/json/split.hpp"
 
 #include <array>
@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <string_view>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
