@@ -356,17 +356,20 @@ TEST_F(BlockScan, TruncatedAtEveryByte) {
   ExpectSameAsBytes(texts);
 }
 
-TEST_F(BlockScan, RandomTexts) {
-  std::mt19937 random(12);
+// `count` arrays, or objects with one, of up to `most` random pieces of the alphabet.
+std::vector<std::string> RandomTexts(unsigned seed, int count, std::size_t most) {
+  std::mt19937 random(seed);
   std::vector<std::string> texts;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::string text = random() % 2 != 0 ? "[" : "{\"k\":[";
-    const std::size_t pieces = random() % 120;
+    const std::size_t pieces = random() % most;
     for (std::size_t j = 0; j < pieces; ++j) text += kAlphabet[random() % std::size(kAlphabet)];
     texts.push_back(std::move(text));
   }
-  ExpectSameAsBytes(texts);
+  return texts;
 }
+
+TEST_F(BlockScan, RandomTexts) { ExpectSameAsBytes(RandomTexts(12, 3000, 120)); }
 
 // Through the library's front door as well: the same configuration or the same message.
 TEST_F(BlockScan, ReadConfigAgrees) {
@@ -749,17 +752,7 @@ TEST_F(SplitWalk, JsonTestSuiteCasesAsElements) {
   ExpectSameAsOneThread(texts);
 }
 
-TEST_F(SplitWalk, RandomTexts) {
-  std::mt19937 random(23);
-  std::vector<std::string> texts;
-  for (int i = 0; i < 1500; ++i) {
-    std::string text = random() % 2 != 0 ? "[" : "{\"k\":[";
-    const std::size_t pieces = random() % 200;
-    for (std::size_t j = 0; j < pieces; ++j) text += kAlphabet[random() % std::size(kAlphabet)];
-    texts.push_back(std::move(text));
-  }
-  ExpectSameAsOneThread(texts);
-}
+TEST_F(SplitWalk, RandomTexts) { ExpectSameAsOneThread(RandomTexts(23, 1500, 200)); }
 
 // Through the library's front door: a large unknown list read with helpers, right or wrong, gives
 // the same configuration or the same message as without them.

@@ -273,6 +273,32 @@ class ShrinkingInput final : public dravik::cli::Input {
   bool shrunk_ = false;
 };
 
+// `dravik json-to-flags` on `doc` in a file that is cut to `size` bytes while it is read or, with
+// `after_check`, while it is written: its status, output and error output.
+struct ShrunkRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+ShrunkRun RunShrinking(const std::string& doc, std::size_t size, bool after_check) {
+  const TempFile file(doc);
+  const int fd = open(file.path().c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  ShrunkRun run{};
+  {
+    FdInput fd_in(fd, "standard input");
+    ShrinkingInput in(fd_in, file.path(), static_cast<off_t>(size), after_check);
+    TextOutput out;
+    TextOutput err;
+    const std::string_view args[] = {"json-to-flags"};
+    run.status = dravik::cli::RunDravik(args, in, out, err);
+    run.out = out.text;
+    run.err = err.text;
+  }
+  close(fd);
+  return run;
+}
+
 TEST(FileInput, AFileThatShrinksWhileReadIsAReadError) {
   // Catches the process dying of SIGBUS on the lost pages, the zeros that stand in for them read
   // as a syntax error, and a shrink inside the last page (which raises no signal) going unnoticed.
@@ -283,22 +309,12 @@ TEST(FileInput, AFileThatShrinksWhileReadIsAReadError) {
       for (const std::size_t size : {std::size_t{0}, std::size_t{8192}, std::size_t{10000}, doc.size() - 1}) {
         SCOPED_TRACE(testing::Message() << file_size << " bytes, "
                                         << (after_check ? "while writing, " : "while reading, ") << "cut to " << size);
-        const TempFile file(doc);
-        const int fd = open(file.path().c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        {
-          FdInput fd_in(fd, "standard input");
-          ShrinkingInput in(fd_in, file.path(), static_cast<off_t>(size), after_check);
-          TextOutput out;
-          TextOutput err;
-          const std::string_view args[] = {"json-to-flags"};
-          EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 1);
-          EXPECT_EQ(err.text, "Error: read standard input: the file shrank while it was read\n");
-          if (!after_check) {
-            EXPECT_EQ(out.text, "");
-          }
+        const ShrunkRun run = RunShrinking(doc, size, after_check);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Error: read standard input: the file shrank while it was read\n");
+        if (!after_check) {
+          EXPECT_EQ(run.out, "");
         }
-        close(fd);
       }
     }
   }
@@ -315,20 +331,10 @@ TEST(FileInput, AFileThatShrinksUnderTheHelperThreadsIsAReadError) {
   dravik::json::UseSplitMinimum(1, 3);
   for (const std::size_t size : {std::size_t{0}, doc.size() / 3, doc.size() / 4 * 3, doc.size() - 1}) {
     SCOPED_TRACE(testing::Message() << "cut to " << size);
-    const TempFile file(doc);
-    const int fd = open(file.path().c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    {
-      FdInput fd_in(fd, "standard input");
-      ShrinkingInput in(fd_in, file.path(), static_cast<off_t>(size), false);
-      TextOutput out;
-      TextOutput err;
-      const std::string_view args[] = {"json-to-flags"};
-      EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 1);
-      EXPECT_EQ(err.text, "Error: read standard input: the file shrank while it was read\n");
-      EXPECT_EQ(out.text, "");
-    }
-    close(fd);
+    const ShrunkRun run = RunShrinking(doc, size, false);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: read standard input: the file shrank while it was read\n");
+    EXPECT_EQ(run.out, "");
   }
   dravik::json::UseSplitMinimum(0);
 }
