@@ -795,7 +795,8 @@ std::string Deferred(std::string_view text) {
     out += '\n';
   });
   for (std::size_t i = 0; i < report.MemberPositions.size(); ++i) {
-    if (report.MemberPositions[i]) out += "member " + std::to_string(i) + " at " + std::to_string(report.MemberPositions[i]->Offset) + "\n";
+    if (!report.MemberPositions[i]) continue;
+    out += "member " + std::to_string(i) + " at " + std::to_string(report.MemberPositions[i]->Offset) + "\n";
   }
   for (const UnknownKey& unknown : report.UnknownKeys) out += "unknown " + unknown.Path + " " + unknown.Key + "\n";
   return out + "replaced " + std::to_string(report.ReplacedKeys.size());
@@ -806,7 +807,8 @@ TEST_F(SplitWalk, DeferredTextListsAgree) {
   // elements of other kinds among the texts (the first is named, by its number), nulls, syntax
   // errors after them, and a later key of the same list replacing it.
   std::mt19937 random(25);
-  constexpr std::string_view kTexts[] = {"\"a\"", "\"b, c\"", "\"\\\"]\"", "\"\\u00e9\\\\\"", "null", "\"\xc3\xa9\"", "\"[1, 2]\""};
+  constexpr std::string_view kTexts[] = {"\"a\"",  "\"b, c\"",       "\"\\\"]\"",  "\"\\u00e9\\\\\"",
+                                         "null", "\"\xc3\xa9\"", "\"[1, 2]\""};
   constexpr std::string_view kOthers[] = {"1", "-2.5e3", "true", "false", "{\"k\": [1]}", "[\"x\", [2]]"};
   auto list = [&] {
     std::string array = "[";

@@ -325,7 +325,8 @@ TEST(FileInput, AFileThatShrinksUnderTheHelperThreadsIsAReadError) {
   // same error, and no signal ends the process from another thread.
   std::string doc = R"({"general":{"no_update":true},"unknown_bulk":[)";
   for (int i = 0; doc.size() < kPopulatedFile; ++i) {
-    doc += (i > 0 ? ",\n" : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"tags":["a","b\"c"],"x":-1.5e-07})";
+    if (i > 0) doc += ",\n";
+    doc += R"({"id":)" + std::to_string(i) + R"(,"tags":["a","b\"c"],"x":-1.5e-07})";
   }
   doc += R"(],"network":{"proxy":"p"}})";
   dravik::json::UseSplitMinimum(1, 3);

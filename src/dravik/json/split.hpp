@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A large skipped array walked by several threads. When the walk enters an array whose events are
-// muted and much text lies ahead, each of a few helper threads guesses a comma between two of its
-// elements, at even steps through the text that is left, and walks the rest of the array from there
-// by the same grammar. The walk goes on meanwhile; if it comes to the first helper's very comma
+// A large array walked by several threads. When the walk enters an array whose events are muted,
+// or one whose elements its visitor only needs told apart (a text list), and much text lies ahead,
+// each of a few helper threads guesses a comma between two of its elements, at even steps through
+// the text that is left, and walks the rest of the array from there by the same grammar, muted or
+// tallying the elements (TextTally). The walk goes on meanwhile; if it comes to the first helper's very comma
 // between two elements of that array, the guess was right: everything before the comma was checked
 // by the walk and everything after it by the helper, from the state the walk itself is in there, so
 // the helper's outcome is the walk's own. The walk takes it (the array's end, or the first syntax
@@ -58,9 +59,10 @@ class Split {
 
   enum class Step { kGoOn, kTaken, kDropped };
   // The walk is at `comma`, between two elements of the array. kTaken: the helper walked the rest
-  // of the array from this comma on, and ok(), close() and error() tell its outcome. kDropped: the
-  // helper has nothing for the walk, which reads on by itself. kGoOn: ask again at the next comma.
-  // Only the walk that deals with this helper asks, and only where Before does not say kGoOn at once.
+  // of the array from this comma on, and ok(), close(), tally() and error() tell its outcome.
+  // kDropped: the helper has nothing for the walk, which reads on by itself. kGoOn: ask again at
+  // the next comma. Only the walk that deals with this helper asks, and only where Before does not
+  // say kGoOn at once.
   Step Arrive(const char* comma);
   bool Before(const char* comma) const { return comma < ahead_; }
 

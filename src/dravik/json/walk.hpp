@@ -13,9 +13,10 @@
 // is read byte by byte, which also finds every syntax error and its exact place, and the walk takes
 // its tokens from the masks again from the next token start on.
 //
-// A large skipped array may be shared out among helper threads, each of which takes up the array
-// at a comma it guessed and walks on from there; the walk takes a helper's outcome only where it
-// comes to that comma itself, in the array the helper was started for (split.hpp).
+// A large skipped array, or a large array whose elements the visitor only needs told apart (a text
+// list), may be shared out among helper threads, each of which takes up the array at a comma it
+// guessed and walks on from there; the walk takes a helper's outcome only where it comes to that
+// comma itself, in the array the helper was started for (split.hpp).
 //
 // A visitor has these members (Action is kEnter or kSkip):
 //   Action Object(const char* at)            an object begins at `at`, its '{'
@@ -30,6 +31,11 @@
 //   void   String(const StringToken& string)
 //   void   Number(const NumberToken& number)
 //   void   Literal(Literal which, const char* at)
+//   bool   ShareTexts()                      an entered array begins: whether helpers may tally its
+//                                            elements instead of telling them (optional, with:)
+//   void   SharedTexts(const TextTally& t)  the tally of the elements helpers walked, before the
+//                                            array's end is told
+// and a visitor that is told nothing at all, a piece's, says so with a static kMutedThrough.
 #pragma once
 
 #include <array>
@@ -109,8 +115,8 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // The helper that takes over an array further on, while there is one: in a piece, the next one;
   // in a walk from the start, one sharing out a text list.
   std::unique_ptr<Split> split = std::move(next);
-  // Large skipped arrays to try to share out in a walk from the start: a few in all, as each try
-  // costs threads.
+  // Arrays a walk from the start may still share out: a few in all, as each costs threads, and a
+  // helper's wrong guess costs its work.
   [[maybe_unused]] int splits_left = !kPiece && threads == Threads::kSeveral && scanner.active() ? 4 : 0;
 
   auto in_object = [&] { return ((objects[(depth - 1) / 64] >> ((depth - 1) % 64)) & 1) != 0; };
@@ -225,8 +231,8 @@ value_here:  // at the first token of a value
         if (splits_left != 0 && !object && split == nullptr) [[unlikely]] {
           if (!loud()) {
             // A skipped array with much text after it: walked as a piece, shared out with helpers.
-            --splits_left;
             if (std::unique_ptr<Split> helpers = Split::Start(p, end, depth)) {
+              --splits_left;
               const char* array_end = nullptr;
               if (!WalkRest(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers))) return false;
               p = array_end;
@@ -237,8 +243,8 @@ value_here:  // at the first token of a value
           } else if constexpr (kTallies) {
             // A text list: the walk goes on telling its elements, up to where helpers take over.
             if (visitor.ShareTexts()) {
-              --splits_left;
               split = Split::Start(p, end, depth, true);
+              if (split != nullptr) --splits_left;
             }
           }
         }
@@ -392,8 +398,8 @@ close:  // at the bracket that closes the innermost container
 
 // Walks `text`, which must be one JSON value and nothing else but white space. Returns false at
 // the first syntax error, which `error` then holds; events stop there. With Threads::kSeveral a large
-// skipped array may be walked by several threads (split.hpp); what the walk tells and finds is the
-// same.
+// skipped array or text list may be walked by several threads (split.hpp); what the walk finds is
+// the same, and what it tells too, but for the elements of a text list that helpers tallied.
 template <class Visitor>
 bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error, Threads threads = Threads::kOne) {
   return walk_detail::Run<false>(text.data(), text.data() + text.size(), visitor, error, threads, nullptr, nullptr,
