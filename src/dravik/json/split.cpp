@@ -190,8 +190,7 @@ std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::si
     try {
       helper->thread_ = std::thread([at = helper.get()] { at->Help(); });
     } catch (const std::system_error&) {
-      // No thread to be had: the helpers after this one are stopped again.
-      split = nullptr;
+      // No thread to be had: the helpers after this one, which `helper` holds, stop again with it.
       continue;
     }
     split = std::move(helper);
