@@ -625,7 +625,7 @@ TEST_F(BlockScan, TextListsAtEveryLevel) {
   }
 }
 
-// ---- Large skipped arrays in several threads ------------------------------------------------------
+// ---- Large arrays in several threads --------------------------------------------------------------
 
 class SplitWalk : public BlockScan {
  protected:
