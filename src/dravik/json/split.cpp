@@ -155,16 +155,14 @@ struct Tally {
 
 }  // namespace
 
-bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
-              const std::atomic<bool>* stop, std::unique_ptr<Split> next) {
+bool WalkPiece(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
+               const std::atomic<bool>* stop, std::unique_ptr<Split> next, TextTally* tally) {
+  if (tally != nullptr) {
+    Tally visitor{*tally};
+    return walk_detail::Run<true>(resume.at, end, visitor, error, Threads::kOne, &resume, &closed, stop, std::move(next));
+  }
   Muted muted;
   return walk_detail::Run<true>(resume.at, end, muted, error, Threads::kOne, &resume, &closed, stop, std::move(next));
-}
-
-bool WalkTexts(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
-               const std::atomic<bool>* stop, std::unique_ptr<Split> next, TextTally& tally) {
-  Tally visitor{tally};
-  return walk_detail::Run<true>(resume.at, end, visitor, error, Threads::kOne, &resume, &closed, stop, std::move(next));
 }
 
 std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::size_t depth, bool texts) {
@@ -214,8 +212,7 @@ void Split::Help() {
   const std::uintptr_t guess = comma != nullptr ? reinterpret_cast<std::uintptr_t>(comma) : kNone;
   if (!guess_.compare_exchange_strong(expected, guess, std::memory_order_acq_rel) || comma == nullptr) return;
   const Resume resume{comma, depth_, true};
-  ok_ = texts_ ? WalkTexts(resume, end_, error_, close_, &stop_, std::move(next_), tally_)
-               : WalkRest(resume, end_, error_, close_, &stop_, std::move(next_));
+  ok_ = WalkPiece(resume, end_, error_, close_, &stop_, std::move(next_), texts_ ? &tally_ : nullptr);
 }
 
 Split::Step Split::Arrive(const char* comma) {

@@ -72,14 +72,12 @@ struct Resume {
   bool at_comma;
 };
 
-// A piece of a walk: from `resume` on in the text that ends at `end`, muted, up to the ']' that
-// closes the array it begins in, which goes into `closed`; `next` is the helper that takes over
-// the array further on. `stop` ends it early as if the text ended.
-bool WalkRest(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
-              const std::atomic<bool>* stop, std::unique_ptr<Split> next);
-// The same for a piece of a text list, whose elements go into `tally`.
-bool WalkTexts(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
-               const std::atomic<bool>* stop, std::unique_ptr<Split> next, TextTally& tally);
+// A piece of a walk: from `resume` on in the text that ends at `end` up to the ']' that closes the
+// array it begins in, which goes into `closed`; muted, or with `tally` telling the array's elements
+// apart into it (a text list). `next` is the helper that takes over the array further on; `stop`
+// ends the piece early as if the text ended.
+bool WalkPiece(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
+               const std::atomic<bool>* stop, std::unique_ptr<Split> next, TextTally* tally);
 
 namespace walk_detail {
 
@@ -234,7 +232,9 @@ value_here:  // at the first token of a value
             if (std::unique_ptr<Split> helpers = Split::Start(p, end, depth)) {
               --splits_left;
               const char* array_end = nullptr;
-              if (!WalkRest(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers))) return false;
+              if (!WalkPiece(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers), nullptr)) {
+                return false;
+              }
               p = array_end;
               scanner.Restart(p + 1);
               in_step = scanner.active();
