@@ -41,7 +41,6 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,8 +94,11 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // the start, and after a token read byte by byte again from the next token start the scanner has.
   bool in_step = scanner.active();
 
-  // Bit i of `objects` tells whether the container at depth i (from 0) is an object.
-  std::array<std::uint64_t, (kMaxDepth + 63) / 64> objects{};
+  // Whether the container at depth i (from 0) is an object. A byte for each, read at every step
+  // between values, costs less than a bit for each; each is set as its container opens, and only
+  // open ones are read, so the array is left as it comes (a piece's own array is set here).
+  std::array<bool, kMaxDepth> objects;
+  if constexpr (kPiece) objects[resume->depth - 1] = false;
   std::size_t depth = kPiece ? resume->depth : 0;
   // Depth of the value whose events are muted; kLoud when none is. A visitor with kMutedThrough is
   // told nothing at all, and `loud` tells so at compile time.
@@ -117,7 +119,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // helper's wrong guess costs its work.
   [[maybe_unused]] int splits_left = !kPiece && threads == Threads::kSeveral && scanner.active() ? 4 : 0;
 
-  auto in_object = [&] { return ((objects[(depth - 1) / 64] >> ((depth - 1) % 64)) & 1) != 0; };
+  auto in_object = [&] { return objects[depth - 1]; };
   auto failed = [&] {
     error = std::move(tokens.error());
     return false;
@@ -219,8 +221,7 @@ value_here:  // at the first token of a value
         return failed();
       }
       if (loud() && (object ? visitor.Object(p) : visitor.Array(p)) == Action::kSkip) muted = depth;
-      const std::uint64_t bit = std::uint64_t{1} << (depth % 64);
-      objects[depth / 64] = object ? (objects[depth / 64] | bit) : (objects[depth / 64] & ~bit);
+      objects[depth] = object;
       ++depth;
       ++p;
       if (!next_token()) return failed();
