@@ -2,6 +2,7 @@
 // The helpers of a large array: their guesses of a comma between two elements, and their walks.
 #include "dravik/json/split.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -170,7 +171,7 @@ std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::si
   const std::size_t minimum = g_minimum.load(std::memory_order_relaxed);
   std::size_t helpers = g_helpers.load(std::memory_order_relaxed);
   if (minimum == 0) {
-    helpers = left < kDefaultMinimum ? 0 : SpareProcessors() < kMostHelpers ? SpareProcessors() : kMostHelpers;
+    helpers = left < kDefaultMinimum ? 0 : std::min(SpareProcessors(), kMostHelpers);
   } else if (left < minimum) {
     helpers = 0;
   }

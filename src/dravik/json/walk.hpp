@@ -172,10 +172,19 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     if (loud()) visitor.String(string);
     return true;
   };
-  // At `p`, a comma between two elements of the array the helper works on: takes the helper's
-  // outcome where it starts here (and for a text list its tally). 1 when it did, with `p` at the
-  // array's ']' and the scanner in step after it; 0 to read on; -1 after the first syntax error.
-  [[maybe_unused]] auto arrive = [&]() {
+  // Goes on from the ']' at `bracket` of an array that was walked elsewhere, the scanner in step
+  // after it.
+  [[maybe_unused]] auto after_array = [&](const char* bracket) {
+    p = bracket;
+    scanner.Restart(p + 1);
+    in_step = scanner.active();
+  };
+  // At `p`, a comma between two elements of an array: where it is one of the array a helper works
+  // on, from the place the helper looks from on, takes the helper's outcome when the helper starts
+  // here (and for a text list its tally). 1 when it did, with `p` at the array's ']'; 0 to read on;
+  // -1 after the first syntax error.
+  [[maybe_unused]] auto at_comma = [&]() __attribute__((always_inline)) {
+    if (split == nullptr || depth != split->depth() || split->Before(p)) [[likely]] return 0;
     const Split::Step step = split->Arrive(p);
     if (step == Split::Step::kGoOn) return 0;
     if (step == Split::Step::kDropped) {
@@ -187,10 +196,8 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
       return -1;
     }
     if constexpr (kTallies) visitor.SharedTexts(split->tally());
-    p = split->close();
+    after_array(split->close());
     split.reset();
-    scanner.Restart(p + 1);
-    in_step = scanner.active();
     return 1;
   };
   // Reads the literal `word` at `p`.
@@ -236,9 +243,7 @@ value_here:  // at the first token of a value
               if (!WalkPiece(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers), nullptr)) {
                 return false;
               }
-              p = array_end;
-              scanner.Restart(p + 1);
-              in_step = scanner.active();
+              after_array(array_end);
               goto close;
             }
           } else if constexpr (kTallies) {
@@ -263,10 +268,9 @@ value_here:  // at the first token of a value
           if (!next_token()) return failed();
           if (*p != ',') goto after_value_token;
           if constexpr (kPiece || kTallies) {
-            if (split != nullptr && depth == split->depth() && !split->Before(p)) [[unlikely]] {
-              const int taken = arrive();
+            if (const int taken = at_comma(); taken != 0) {
               if (taken < 0) return false;
-              if (taken > 0) goto close;
+              goto close;
             }
           }
           if (!next_token()) return failed();
@@ -358,10 +362,9 @@ after_value_token:  // at the token after a value in a container
   } else {
     if (*p == ',') {
       if constexpr (kPiece || kTallies) {
-        if (split != nullptr && depth == split->depth() && !split->Before(p)) [[unlikely]] {
-          const int taken = arrive();
+        if (const int taken = at_comma(); taken != 0) {
           if (taken < 0) return false;
-          if (taken > 0) goto close;
+          goto close;
         }
       }
       ++p;
