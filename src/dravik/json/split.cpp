@@ -197,6 +197,8 @@ std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::si
   return split;
 }
 
+bool Split::Possible() { return g_minimum.load(std::memory_order_relaxed) != 0 || SpareProcessors() > 0; }
+
 Split::~Split() {
   stop_.store(true, std::memory_order_relaxed);
   if (thread_.joinable()) thread_.join();

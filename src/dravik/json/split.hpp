@@ -48,6 +48,8 @@ class Split {
   // the process may run on one processor only, or when no thread is to be had. With `texts` the
   // helpers also tally the array's elements (TextTally) rather than walk it muted throughout.
   static std::unique_ptr<Split> Start(const char* inside, const char* end, std::size_t depth, bool texts = false);
+  // Whether Start may ever give helpers in this process: not when it may run on one processor only.
+  static bool Possible();
 
   Split(const Split&) = delete;
   Split& operator=(const Split&) = delete;

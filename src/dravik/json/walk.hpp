@@ -116,8 +116,10 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // in a walk from the start, one sharing out a text list.
   std::unique_ptr<Split> split = std::move(next);
   // Arrays a walk from the start may still share out: a few in all, as each costs threads, and a
-  // helper's wrong guess costs its work.
-  [[maybe_unused]] int splits_left = !kPiece && threads == Threads::kSeveral && scanner.active() ? 4 : 0;
+  // helper's wrong guess costs its work. None on one processor, where asking at every skipped array
+  // would only cost time.
+  [[maybe_unused]] int splits_left =
+      !kPiece && threads == Threads::kSeveral && scanner.active() && Split::Possible() ? 4 : 0;
 
   auto in_object = [&] { return objects[depth - 1]; };
   auto failed = [&] {
