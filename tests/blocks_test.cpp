@@ -695,7 +695,10 @@ TEST_F(SplitWalk, WellFormedArrays) {
     texts.push_back(Cat({"[", array, ", ", array, "]"}));
     texts.push_back(Cat({"{\"skip\": ", array, ", \"b\": [2, 3]}"}));
   }
+  const std::size_t late_before = LateSplitsTaken();
   EXPECT_GT(ExpectSameAsOneThread(texts), 100U);
+  // The last helper's part handed on, in turn, to the walk that arrived first.
+  EXPECT_GT(LateSplitsTaken() - late_before, 100U);
 }
 
 TEST_F(SplitWalk, ErrorsAnywhere) {
@@ -712,7 +715,9 @@ TEST_F(SplitWalk, ErrorsAnywhere) {
       texts.push_back(text.substr(0, at));
     }
   }
+  const std::size_t late_before = LateSplitsTaken();
   EXPECT_GT(ExpectSameAsOneThread(texts), 100U);
+  EXPECT_GT(LateSplitsTaken() - late_before, 100U);
 }
 
 TEST_F(SplitWalk, NestingLimitInAHelpersPart) {
@@ -834,6 +839,7 @@ TEST_F(SplitWalk, DeferredTextListsAgree) {
     texts.push_back(Cat({"{\"general\": {\"config_locations\": ", list(), ", \"config_locations\": ", list(), "}}"}));
   }
   const std::size_t before = SplitsTaken();
+  const std::size_t late_before = LateSplitsTaken();
   for (std::size_t i = 0; i < texts.size(); ++i) {
     UseSplitMinimum(0);
     const std::string want = Deferred(texts[i]);
@@ -841,6 +847,7 @@ TEST_F(SplitWalk, DeferredTextListsAgree) {
     EXPECT_EQ(Deferred(texts[i]), want) << Shown(texts[i]);
   }
   EXPECT_GT(SplitsTaken() - before, 20U);
+  EXPECT_GT(LateSplitsTaken() - late_before, 20U);
 }
 
 }  // namespace

@@ -600,6 +600,7 @@ std::size_t ListBatch(const char*& next, const char* end, std::size_t most, List
 
 bool BlockScanner::Refill() {
   if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return false;
+  if (listed_to_ != nullptr) listed_to_->store(next_, std::memory_order_relaxed);
   while (next_ < end_) {
     base_ = next_;
     taken_ = 0;

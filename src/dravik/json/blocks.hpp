@@ -152,8 +152,12 @@ class BlockScanner {
   bool active() const { return index_ != nullptr; }
 
   // From now on the scanner ends its text early, as if it ended at the batch it has listed, once
-  // `*stop` is true; it looks between batches.
-  void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
+  // `*stop` is true, and keeps `*listed` at the first byte it has not listed yet; both between
+  // batches.
+  void Watch(const std::atomic<bool>* stop, std::atomic<const char*>* listed) {
+    stop_ = stop;
+    listed_to_ = listed;
+  }
 
   // Lists again from `p` on, which must lie outside every string and must not be escaped (the
   // byte after a bracket, say).
@@ -203,6 +207,7 @@ class BlockScanner {
   const char* end_;
   IndexFn index_;
   const std::atomic<bool>* stop_ = nullptr;
+  std::atomic<const char*>* listed_to_ = nullptr;
 
   const char* base_ = nullptr;  // the first byte of the listed batch
   std::size_t taken_ = 0;

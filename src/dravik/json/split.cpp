@@ -28,6 +28,11 @@ constexpr std::size_t kDefaultMinimum = std::size_t{4} << 20;
 // How far the helper looks for its comma.
 constexpr std::size_t kLookAhead = std::size_t{64} << 10;
 constexpr std::uintptr_t kNone = 1;
+// A late helper takes at least this much text, walked in about a millisecond: for less the walk
+// that arrived first waits.
+constexpr std::size_t kLateMinimum = std::size_t{1} << 20;
+// Late helpers in turn at most; each takes half of what was left.
+constexpr unsigned kMostLevels = 8;
 
 // Helpers at most: beyond a few, the walk's time is mostly what no thread shares (starting and
 // ending the process, mapping the text).
@@ -35,6 +40,7 @@ constexpr std::size_t kMostHelpers = 3;
 
 std::atomic<std::size_t> g_minimum{0};
 std::atomic<std::size_t> g_taken{0};
+std::atomic<std::size_t> g_late_taken{0};
 std::atomic<std::size_t> g_helpers{1};
 
 // The processors the process may run on, less one.
@@ -103,6 +109,22 @@ const char* LowestComma(const char* from, const char* limit, bool in_string) {
   return comma;
 }
 
+// The comma a helper walks from, guessed from `from` on. In JSON text only one of the two guesses,
+// inside a string or not, usually survives a few bytes; where both or neither do, there is no comma
+// to go by.
+const char* GuessComma(const char* from, const char* end) {
+  const char* const limit = static_cast<std::size_t>(end - from) > kLookAhead ? from + kLookAhead : end;
+  const char* outside = LowestComma(from, limit, false);
+  const char* inside = LowestComma(from, limit, true);
+  return (outside == nullptr) != (inside == nullptr) ? (outside != nullptr ? outside : inside) : nullptr;
+}
+
+// The first byte from `at` on that no backslash just before it can escape.
+const char* Unescaped(const char* at, const char* begin, const char* end) {
+  while (at < end && at > begin && at[-1] == '\\') ++at;
+  return at;
+}
+
 // A piece muted throughout.
 struct Muted {
   static constexpr bool kMutedThrough = true;
@@ -156,14 +178,14 @@ struct Tally {
 
 }  // namespace
 
-bool WalkPiece(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
-               const std::atomic<bool>* stop, std::unique_ptr<Split> next, TextTally* tally) {
+bool WalkPiece(const Resume& resume, const char* end, SyntaxError& error, const char*& closed, PieceLink* link,
+               std::unique_ptr<Split> next, TextTally* tally) {
   if (tally != nullptr) {
     Tally visitor{*tally};
-    return walk_detail::Run<true>(resume.at, end, visitor, error, Threads::kOne, &resume, &closed, stop, std::move(next));
+    return walk_detail::Run<true>(resume.at, end, visitor, error, Threads::kOne, &resume, &closed, link, std::move(next));
   }
   Muted muted;
-  return walk_detail::Run<true>(resume.at, end, muted, error, Threads::kOne, &resume, &closed, stop, std::move(next));
+  return walk_detail::Run<true>(resume.at, end, muted, error, Threads::kOne, &resume, &closed, link, std::move(next));
 }
 
 std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::size_t depth, bool texts) {
@@ -182,8 +204,7 @@ std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::si
   const std::size_t first = left / (helpers + 1) / 10 * 9;
   std::unique_ptr<Split> split;
   for (std::size_t i = helpers; i > 0; --i) {
-    const char* from = inside + first + (left - first) / helpers * (i - 1);
-    while (from < end && from > inside && from[-1] == '\\') ++from;
+    const char* from = Unescaped(inside + first + (left - first) / helpers * (i - 1), inside, end);
     if (from >= end || (split != nullptr && from >= split->from_)) continue;
     std::unique_ptr<Split> helper(new Split(from, end, depth, texts, std::move(split)));
     try {
@@ -200,22 +221,66 @@ std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::si
 bool Split::Possible() { return g_minimum.load(std::memory_order_relaxed) != 0 || SpareProcessors() > 0; }
 
 Split::~Split() {
-  stop_.store(true, std::memory_order_relaxed);
+  Stop();
   if (thread_.joinable()) thread_.join();
 }
 
 void Split::Help() {
-  // In JSON text only one of the two guesses usually survives a few bytes; where both or neither
-  // do, there is no comma to go by.
-  const char* const limit = static_cast<std::size_t>(end_ - from_) > kLookAhead ? from_ + kLookAhead : end_;
-  const char* outside = LowestComma(from_, limit, false);
-  const char* inside = LowestComma(from_, limit, true);
-  const char* comma = (outside == nullptr) != (inside == nullptr) ? (outside != nullptr ? outside : inside) : nullptr;
+  const char* comma = GuessComma(from_, end_);
   std::uintptr_t expected = 0;
   const std::uintptr_t guess = comma != nullptr ? reinterpret_cast<std::uintptr_t>(comma) : kNone;
   if (!guess_.compare_exchange_strong(expected, guess, std::memory_order_acq_rel) || comma == nullptr) return;
+  if (last_ && g_minimum.load(std::memory_order_relaxed) != 0) {
+    while (!arrived_.load(std::memory_order_acquire) && !link_.stop.load(std::memory_order_relaxed)) {
+      std::this_thread::yield();
+    }
+  }
+  Walk(comma);
+}
+
+void Split::Walk(const char* comma) {
   const Resume resume{comma, depth_, true};
-  ok_ = WalkPiece(resume, end_, error_, close_, &stop_, std::move(next_), texts_ ? &tally_ : nullptr);
+  ok_ = WalkPiece(resume, end_, error_, close_, &link_, std::move(next_), texts_ ? &tally_ : nullptr);
+  // A late helper posted as the walk ended, or taken and not dealt with, has nothing to do. Each
+  // stays until this one is done, as the walk that made it waits for that.
+  const std::uintptr_t posted = link_.posted.exchange(PieceLink::kClosed, std::memory_order_acq_rel);
+  if (posted > PieceLink::kClosed) reinterpret_cast<Split*>(posted)->Stop();
+  if (link_.adopted != nullptr) link_.adopted->Stop();
+  done_.store(true, std::memory_order_release);
+}
+
+std::unique_ptr<Split> Split::Late() {
+  if (!last_ || level_ >= kMostLevels || done_.load(std::memory_order_acquire)) return nullptr;
+  const std::size_t test_minimum = g_minimum.load(std::memory_order_relaxed);
+  const std::size_t minimum = test_minimum != 0 ? test_minimum : kLateMinimum;
+  // The helper's walk has checked the text up to about where it has listed it.
+  const char* at = reinterpret_cast<const char*>(guess_.load(std::memory_order_relaxed));
+  if (const char* listed = link_.listed.load(std::memory_order_relaxed); listed != nullptr && listed > at) at = listed;
+  const auto left = static_cast<std::size_t>(end_ - at);
+  if (left / 2 < minimum) return nullptr;
+  const char* from = Unescaped(at + left / 2, at, end_);
+  const char* comma = from < end_ ? GuessComma(from, end_) : nullptr;
+  if (comma == nullptr) return nullptr;
+  std::unique_ptr<Split> late(new Split(from, end_, depth_, texts_, nullptr, level_ + 1));
+  late->guess_.store(reinterpret_cast<std::uintptr_t>(comma), std::memory_order_relaxed);
+  std::uintptr_t expected = PieceLink::kNone;
+  if (!link_.posted.compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(late.get()),
+                                            std::memory_order_acq_rel)) {
+    return nullptr;  // the helper's walk is over
+  }
+  return late;
+}
+
+void Split::Await() {
+  std::unique_ptr<Split> late = Late();
+  arrived_.store(true, std::memory_order_release);
+  if (late != nullptr) late->Walk(reinterpret_cast<const char*>(late->guess_.load(std::memory_order_relaxed)));
+  if (thread_.joinable()) {
+    thread_.join();
+  } else {
+    while (!done_.load(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  // `late` goes only now: the helper's walk, which may deal with it, is over.
 }
 
 Split::Step Split::Arrive(const char* comma) {
@@ -232,8 +297,9 @@ Split::Step Split::Arrive(const char* comma) {
   // At or past the place the helper looks from, and it has not guessed yet: too late to be of use.
   if (guess == 0 && guess_.compare_exchange_strong(guess, kNone, std::memory_order_acq_rel)) return Step::kDropped;
   if (guess == at) {
-    thread_.join();
+    Await();
     g_taken.fetch_add(1, std::memory_order_relaxed);
+    if (level_ > 0) g_late_taken.fetch_add(1, std::memory_order_relaxed);
     return Step::kTaken;
   }
   // Not there yet; or the walk went past the guess, which then was no comma of this array.
@@ -245,6 +311,7 @@ Split::Step Split::Arrive(const char* comma) {
 }
 
 std::size_t SplitsTaken() { return g_taken.load(std::memory_order_relaxed); }
+std::size_t LateSplitsTaken() { return g_late_taken.load(std::memory_order_relaxed); }
 
 void UseSplitMinimum(std::size_t bytes, std::size_t helpers) {
   g_minimum.store(bytes, std::memory_order_relaxed);

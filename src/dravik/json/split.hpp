@@ -9,6 +9,11 @@
 // the helper's outcome is the walk's own. The walk takes it (the array's end, or the first syntax
 // error) and carries on after the array. Each helper in turn deals so with the next one. A guess
 // that turns out wrong costs only that helper's work: the walk before it drops it and reads on.
+//
+// A walk that comes to the last helper's comma while that helper is still at work need not wait
+// idle: it guesses a comma halfway through what the helper has left, hands it to the helper's walk
+// as a late helper to deal with, and walks from there itself. Whichever of the two comes to the end
+// of its part first may do the same again, so the two end close together.
 #pragma once
 
 #include <atomic>
@@ -41,6 +46,30 @@ struct TextTally {
   }
 };
 
+class Split;
+
+// What the walk of a helper's part shares with the walk that deals with that helper.
+struct PieceLink {
+  // Sentinels of `posted` besides a late helper.
+  static constexpr std::uintptr_t kNone = 0;
+  static constexpr std::uintptr_t kAdopted = 1;  // the walk took the late helper posted for it
+  static constexpr std::uintptr_t kClosed = 2;   // the walk is over; nothing more is taken
+
+  std::atomic<bool> stop{false};                  // end early, as if the text ended
+  std::atomic<const char*> listed{nullptr};       // how far the walk has listed its text
+  std::atomic<std::uintptr_t> posted{kNone};      // a late helper for the rest of the part
+  Split* adopted = nullptr;                       // the one the walk took (its own thread's)
+
+  // At a comma of the part's array while the walk deals with no helper: the late helper posted
+  // for it, once; else null.
+  Split* Adopt() {
+    if (posted.load(std::memory_order_relaxed) <= kClosed) [[likely]] return nullptr;
+    const std::uintptr_t late = posted.exchange(kAdopted, std::memory_order_acquire);
+    adopted = late > kClosed ? reinterpret_cast<Split*>(late) : nullptr;
+    return adopted;
+  }
+};
+
 class Split {
  public:
   // The first of the helpers for the array whose '[' is just before `inside`, the innermost of
@@ -64,9 +93,12 @@ class Split {
   // of the array from this comma on, and ok(), close(), tally() and error() tell its outcome.
   // kDropped: the helper has nothing for the walk, which reads on by itself. kGoOn: ask again at
   // the next comma. Only the walk that deals with this helper asks, and only where Before does not
-  // say kGoOn at once.
+  // say kGoOn at once. A walk that arrives while the last helper is at work may walk a late helper's
+  // part first (see above).
   Step Arrive(const char* comma);
   bool Before(const char* comma) const { return comma < ahead_; }
+  // Tells the helper's walk to end early: the walk that deals with it has no use for it.
+  void Stop() { link_.stop.store(true, std::memory_order_relaxed); }
 
   // After kTaken: whether the rest of the array was well formed; then its ']' and, for a text
   // list, the tally of its elements; else the first error.
@@ -76,20 +108,34 @@ class Split {
   SyntaxError& error() { return error_; }
 
  private:
-  Split(const char* from, const char* end, std::size_t depth, bool texts, std::unique_ptr<Split> next)
-      : from_(from), end_(end), depth_(depth), texts_(texts), next_(std::move(next)) {}
+  Split(const char* from, const char* end, std::size_t depth, bool texts, std::unique_ptr<Split> next,
+        unsigned level = 0)
+      : from_(from), end_(end), depth_(depth), texts_(texts), level_(level), last_(next == nullptr),
+        next_(std::move(next)) {}
   void Help();
+  // Walks the part from the guessed comma on; then tells a late helper posted for it to stop, as
+  // the walk is over, and says that the outcome is there.
+  void Walk(const char* comma);
+  // Waits for the helper to be done, after walking a late helper's part when that is worth it.
+  void Await();
+  // A late helper for the second half of what this one's walk has left, posted to that walk; null
+  // when too little is left, when no comma is to be guessed, or when the walk is over.
+  std::unique_ptr<Split> Late();
 
   const char* const from_;  // the guess is a comma at or after this byte
   const char* const end_;
   const std::size_t depth_;
   const bool texts_;
+  const unsigned level_;  // 0 for a helper with a thread; one more for each late helper in turn
+  const bool last_;       // no helper after this one
   std::unique_ptr<Split> next_;  // the next helper, which this one's walk deals with
   // 0 while the helper looks for its comma, then the comma's address, or kNone when it found none
   // or the walk went past `from_` first.
   std::atomic<std::uintptr_t> guess_{0};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  PieceLink link_;
+  std::atomic<bool> done_{false};     // the outcome below is there
+  std::atomic<bool> arrived_{false};  // the walk that deals with this helper is at its comma
+  std::thread thread_;                // none for a late helper: the thread that made it walks it
   // No comma before this one can be the guess: `from_`, and the guess once the walk has seen it.
   const char* ahead_ = from_;
 
@@ -101,12 +147,15 @@ class Split {
 
 // For tests: from now on every skipped array (and deferred text list) with at least `bytes` of text
 // from its '[' on is split among `helpers` helpers, however many processors the process may use,
-// and walks wait for each helper's guess rather than go on without it; 0 bytes brings back the
-// default (several megabytes, a helper for each processor after the first, up to three, and no
-// waiting).
+// and walks wait for each helper's guess rather than go on without it. The last helper starts its
+// walk only once the walk that deals with it arrives, so that a late helper is tried wherever
+// `bytes` of text are left. 0 bytes brings back the default (several megabytes, a helper for each
+// processor after the first, up to three, late helpers for a megabyte or more, and no waiting).
 void UseSplitMinimum(std::size_t bytes, std::size_t helpers = 1);
 
-// How many times so far in this process a walk took a helper's outcome: for tests.
+// How many times so far in this process a walk took a helper's outcome, and how many of those
+// were a late helper's: for tests.
 std::size_t SplitsTaken();
+std::size_t LateSplitsTaken();
 
 }  // namespace dravik::json

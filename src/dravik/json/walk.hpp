@@ -73,23 +73,26 @@ struct Resume {
 
 // A piece of a walk: from `resume` on in the text that ends at `end` up to the ']' that closes the
 // array it begins in, which goes into `closed`; muted, or with `tally` telling the array's elements
-// apart into it (a text list). `next` is the helper that takes over the array further on; `stop`
-// ends the piece early as if the text ended.
-bool WalkPiece(const Resume& resume, const char* end, SyntaxError& error, const char*& closed,
-               const std::atomic<bool>* stop, std::unique_ptr<Split> next, TextTally* tally);
+// apart into it (a text list). `next` is the helper that takes over the array further on; `link`,
+// where the piece is a helper's, is what it shares with the walk that deals with that helper.
+bool WalkPiece(const Resume& resume, const char* end, SyntaxError& error, const char*& closed, PieceLink* link,
+               std::unique_ptr<Split> next, TextTally* tally);
 
 namespace walk_detail {
 
 // The walk of [begin, end) from its start. A piece of a walk (kPiece) goes from `resume` on
-// instead, up to the ']' that closes the array, which goes into `*closed`; `stop` ends it early as
-// if the text ended, and `next` is the helper that takes over the array further on.
+// instead, up to the ']' that closes the array, which goes into `*closed`; `link`, when not null,
+// is what it shares with the walk that deals with it (split.hpp), and `next` is the helper that
+// takes over the array further on.
 template <bool kPiece, class Visitor>
 bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& error, Threads threads,
-         const Resume* resume, const char** closed, const std::atomic<bool>* stop, std::unique_ptr<Split> next) {
+         const Resume* resume, const char** closed, PieceLink* link, std::unique_ptr<Split> next) {
   Tokens tokens(begin, end);
   const char* p = kPiece ? resume->at : begin;
   BlockScanner scanner(kPiece && resume->at_comma ? p + 1 : p, end, Indexer(ActiveScanLevel()));
-  if constexpr (kPiece) scanner.StopWhen(stop);
+  if constexpr (kPiece) {
+    if (link != nullptr) scanner.Watch(&link->stop, &link->listed);
+  }
   // Whether the scanner's next token is the walk's next token. Without masks never; with them from
   // the start, and after a token read byte by byte again from the next token start the scanner has.
   bool in_step = scanner.active();
@@ -112,9 +115,19 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // Where a piece ends: when the array it began in closes.
   [[maybe_unused]] const std::size_t last_depth = kPiece ? resume->depth - 1 : kLoud;
 
-  // The helper that takes over an array further on, while there is one: in a piece, the next one;
+  // The helper that takes over an array further on, while there is one: in a piece, the next one,
+  // which the piece owns, or a late one posted through `link`, which the thread that walks it owns;
   // in a walk from the start, one sharing out a text list.
-  std::unique_ptr<Split> split = std::move(next);
+  std::unique_ptr<Split> owned = std::move(next);
+  Split* split = owned.get();
+  [[maybe_unused]] auto drop_split = [&] {
+    if (owned != nullptr) {
+      owned.reset();
+    } else {
+      split->Stop();
+    }
+    split = nullptr;
+  };
   // Arrays a walk from the start may still share out: a few in all, as each costs threads, and a
   // helper's wrong guess costs its work. None on one processor, where asking at every skipped array
   // would only cost time.
@@ -186,11 +199,14 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // here (and for a text list its tally). 1 when it did, with `p` at the array's ']'; 0 to read on;
   // -1 after the first syntax error.
   [[maybe_unused]] auto at_comma = [&]() __attribute__((always_inline)) {
+    if constexpr (kPiece) {
+      if (split == nullptr && link != nullptr) split = link->Adopt();
+    }
     if (split == nullptr || depth != split->depth() || split->Before(p)) [[likely]] return 0;
     const Split::Step step = split->Arrive(p);
     if (step == Split::Step::kGoOn) return 0;
     if (step == Split::Step::kDropped) {
-      split.reset();
+      drop_split();
       return 0;
     }
     if (!split->ok()) {
@@ -199,7 +215,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     }
     if constexpr (kTallies) visitor.SharedTexts(split->tally());
     after_array(split->close());
-    split.reset();
+    drop_split();
     return 1;
   };
   // Reads the literal `word` at `p`.
@@ -251,7 +267,8 @@ value_here:  // at the first token of a value
           } else if constexpr (kTallies) {
             // A text list: the walk goes on telling its elements, up to where helpers take over.
             if (visitor.ShareTexts()) {
-              split = Split::Start(p, end, depth, true);
+              owned = Split::Start(p, end, depth, true);
+              split = owned.get();
               if (split != nullptr) --splits_left;
             }
           }
@@ -387,7 +404,7 @@ close:  // at the bracket that closes the innermost container
     }
   }
   if constexpr (!kPiece && kTallies) {
-    if (split != nullptr && depth < split->depth()) [[unlikely]] split.reset();
+    if (split != nullptr && depth < split->depth()) [[unlikely]] drop_split();
   }
   if (loud()) {
     if (*p == '}') {
