@@ -235,11 +235,11 @@ void Split::Help() {
       std::this_thread::yield();
     }
   }
-  Walk(comma);
+  Walk();
 }
 
-void Split::Walk(const char* comma) {
-  const Resume resume{comma, depth_, true};
+void Split::Walk() {
+  const Resume resume{reinterpret_cast<const char*>(guess_.load(std::memory_order_relaxed)), depth_, true};
   ok_ = WalkPiece(resume, end_, error_, close_, &link_, std::move(next_), texts_ ? &tally_ : nullptr);
   // A late helper posted as the walk ended, or taken and not dealt with, has nothing to do. Each
   // stays until this one is done, as the walk that made it waits for that.
@@ -274,7 +274,7 @@ std::unique_ptr<Split> Split::Late() {
 void Split::Await() {
   std::unique_ptr<Split> late = Late();
   arrived_.store(true, std::memory_order_release);
-  if (late != nullptr) late->Walk(reinterpret_cast<const char*>(late->guess_.load(std::memory_order_relaxed)));
+  if (late != nullptr) late->Walk();
   if (thread_.joinable()) {
     thread_.join();
   } else {

@@ -115,7 +115,7 @@ class Split {
   void Help();
   // Walks the part from the guessed comma on; then tells a late helper posted for it to stop, as
   // the walk is over, and says that the outcome is there.
-  void Walk(const char* comma);
+  void Walk();
   // Waits for the helper to be done, after walking a late helper's part when that is worth it.
   void Await();
   // A late helper for the second half of what this one's walk has left, posted to that walk; null
