@@ -598,18 +598,18 @@ std::size_t ListBatch(const char*& next, const char* end, std::size_t most, List
 
 }  // namespace
 
-bool BlockScanner::Refill() {
-  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return false;
+std::size_t BlockScanner::List() {
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return 0;
   if (listed_to_ != nullptr) listed_to_->store(next_, std::memory_order_relaxed);
   while (next_ < end_) {
     base_ = next_;
-    taken_ = 0;
-    listed_ = ListBatch(next_, end_, kBatchBlocks, [&](const char* p, std::size_t count, std::uint64_t valid) {
-      return index_(p, count, valid, carry_, entries_);
-    });
-    if (listed_ > 0) return true;
+    const std::size_t listed =
+        ListBatch(next_, end_, kBatchBlocks, [&](const char* p, std::size_t count, std::uint64_t valid) {
+          return index_(p, count, valid, carry_, entries_);
+        });
+    if (listed > 0) return listed;
   }
-  return false;
+  return 0;
 }
 
 TextLister::TextLister(std::string_view array)

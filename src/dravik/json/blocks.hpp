@@ -159,20 +159,29 @@ class BlockScanner {
     listed_to_ = listed;
   }
 
+  // The listed places not taken yet, of the batch from `base` on. The walk keeps them apart from
+  // the scanner, where the compiler may hold them in registers: the scanner itself must be in
+  // memory for the call that lists a batch, and a count kept there is stored and loaded again at
+  // every token.
+  struct Places {
+    const BlockEntry* next = nullptr;
+    const BlockEntry* end = nullptr;
+    const char* base = nullptr;
+  };
+
   // Lists again from `p` on, which must lie outside every string and must not be escaped (the
   // byte after a bracket, say).
-  void Restart(const char* p) {
+  void Restart(const char* p, Places& places) {
     next_ = p;
-    taken_ = 0;
-    listed_ = 0;
     carry_ = {};
+    places = {};
   }
 
   // The next token outside strings, or the end of the text. The next place after a string's
   // opening quote is its closing quote, which Close takes.
-  [[gnu::always_inline]] const char* NextToken() {
-    if (taken_ == listed_ && !Refill()) [[unlikely]] return end_;
-    return base_ + (entries_[taken_++] & kEntryOffset);
+  [[gnu::always_inline]] const char* NextToken(Places& places) {
+    if (places.next == places.end && !Refill(places)) [[unlikely]] return end_;
+    return places.base + (*places.next++ & kEntryOffset);
   }
 
   // The closing quote of the string whose opening quote was just taken.
@@ -181,27 +190,35 @@ class BlockScanner {
     bool escapes = false;         // a backslash or a control character in between
     bool non_ascii = false;       // a byte of 0x80 or above in between
   };
-  [[gnu::always_inline]] StringEnd Close() {
-    if (taken_ == listed_ && !Refill()) [[unlikely]] return {};
-    const BlockEntry entry = entries_[taken_++];
-    return {base_ + (entry & kEntryOffset), (entry & kEntryEscapes) != 0, (entry & kEntryNonAscii) != 0};
+  [[gnu::always_inline]] StringEnd Close(Places& places) {
+    if (places.next == places.end && !Refill(places)) [[unlikely]] return {};
+    const BlockEntry entry = *places.next++;
+    return {places.base + (entry & kEntryOffset), (entry & kEntryEscapes) != 0, (entry & kEntryNonAscii) != 0};
   }
 
   // Drops the places before `p`. True when a token starts at `p`, which is then taken as well: the
   // scanner is back in step with a walk that read the last token byte by byte.
-  bool SkipTo(const char* p) {
+  bool SkipTo(Places& places, const char* p) {
     for (;;) {
-      if (taken_ == listed_ && !Refill()) return false;
-      const char* place = base_ + (entries_[taken_] & kEntryOffset);
+      if (places.next == places.end && !Refill(places)) return false;
+      const char* place = places.base + (*places.next & kEntryOffset);
       if (place > p) return false;
-      ++taken_;
+      ++places.next;
       if (place == p) return true;
     }
   }
 
  private:
-  // Lists the next batch that has places; false when the text has no more.
-  bool Refill();
+  // Lists the next batch that has places into `places`; false when the text has no more.
+  bool Refill(Places& places) {
+    const std::size_t listed = List();
+    if (listed == 0) return false;
+    places = {entries_, entries_ + listed, base_};
+    return true;
+  }
+  // Lists the next batch that has places, from `base_` on; the number of places, 0 when the text
+  // has no more.
+  std::size_t List();
 
   const char* next_;  // the first byte not yet listed
   const char* end_;
@@ -210,8 +227,6 @@ class BlockScanner {
   std::atomic<const char*>* listed_to_ = nullptr;
 
   const char* base_ = nullptr;  // the first byte of the listed batch
-  std::size_t taken_ = 0;
-  std::size_t listed_ = 0;
   BlockCarry carry_;
   BlockEntry entries_[kBatchBlocks * 64 + kEntrySlack];
 };

@@ -93,6 +93,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   if constexpr (kPiece) {
     if (link != nullptr) scanner.Watch(&link->stop, &link->listed);
   }
+  BlockScanner::Places places;
   // Whether the scanner's next token is the walk's next token. Without masks never; with them from
   // the start, and after a token read byte by byte again from the next token start the scanner has.
   bool in_step = scanner.active();
@@ -142,10 +143,10 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // Moves `p` to the next token; false at the end of the text, where every caller expects one.
   auto next_token = [&]() __attribute__((always_inline)) {
     if (in_step) {
-      p = scanner.NextToken();
+      p = scanner.NextToken(places);
     } else {
       p = SkipSpace(p, end);
-      if (scanner.active()) in_step = scanner.SkipTo(p);
+      if (scanner.active()) in_step = scanner.SkipTo(places, p);
     }
     return p < end || tokens.FailEnd();
   };
@@ -153,7 +154,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   auto read_string = [&](auto& sink, StringToken& string) __attribute__((always_inline)) {
     using Sink = std::remove_cvref_t<decltype(sink)>;
     string.begin = p;
-    const BlockScanner::StringEnd found = in_step ? scanner.Close() : BlockScanner::StringEnd{};
+    const BlockScanner::StringEnd found = in_step ? scanner.Close(places) : BlockScanner::StringEnd{};
     if (found.close != nullptr && !found.escapes && !(Sink::kStopAtNonAscii && found.non_ascii)) {
       sink.Run(p + 1, found.close);
       p = found.close + 1;
@@ -191,7 +192,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // after it.
   [[maybe_unused]] auto after_array = [&](const char* bracket) {
     p = bracket;
-    scanner.Restart(p + 1);
+    scanner.Restart(p + 1, places);
     in_step = scanner.active();
   };
   // At `p`, a comma between two elements of an array: where it is one of the array a helper works
@@ -361,7 +362,7 @@ key:  // at the first token of an object member
 after_value:
   if (!kMutedThrough && muted == depth) muted = kLoud;
   if (depth == 0) {
-    p = in_step ? scanner.NextToken() : SkipSpace(p, end);
+    p = in_step ? scanner.NextToken(places) : SkipSpace(p, end);
     if (p == end) return true;
     tokens.Fail(p, "unexpected text after the top-level value");
     return failed();
