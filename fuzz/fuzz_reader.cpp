@@ -54,7 +54,8 @@ void CheckFlags(const dravik::Flags& flags) {
 dravik::ErrorPtr ReadBothWays(std::string_view json, dravik::FlagConfig& config) {
   using dravik::json::ScanLevel;
   std::vector<ScanLevel> levels;
-  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512}) {
+  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512,
+                          ScanLevel::kAvx512Vbmi2}) {
     if (dravik::json::Supported(level)) levels.push_back(level);
   }
   const ScanLevel active = dravik::json::ActiveScanLevel();

@@ -44,6 +44,8 @@ const char* Name(ScanLevel level) {
       return "avx2";
     case ScanLevel::kAvx512:
       return "avx512";
+    case ScanLevel::kAvx512Vbmi2:
+      return "avx512vbmi2";
   }
   return "?";
 }
@@ -51,7 +53,8 @@ const char* Name(ScanLevel level) {
 // The levels with masks that run here; kBytes is what they are held to.
 std::vector<ScanLevel> MaskLevels() {
   std::vector<ScanLevel> levels;
-  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512}) {
+  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512,
+                          ScanLevel::kAvx512Vbmi2}) {
     if (Supported(level)) levels.push_back(level);
   }
   return levels;

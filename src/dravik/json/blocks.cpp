@@ -452,12 +452,38 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) inline BlockEntry* ListAvx512
   return out;
 }
 
+// ListMarks by 16-bit vector compression (AVX512-VBMI2): the 32 offsets of each half of the block,
+// flags and all, picked out for its places in one step.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) inline BlockEntry* ListVbmi2(const Marks& marks,
+                                                                                       unsigned offset,
+                                                                                       BlockEntry* out) {
+  const __m512i lanes = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i escapes = _mm512_set1_epi16(static_cast<short>(kEntryEscapes));
+  const __m512i non_ascii = _mm512_set1_epi16(static_cast<short>(kEntryNonAscii));
+  for (unsigned part = 0; part < 64; part += 32) {
+    const auto places = static_cast<__mmask32>(marks.places >> part);
+    __m512i entries = _mm512_add_epi16(lanes, _mm512_set1_epi16(static_cast<short>(offset + part)));
+    entries = _mm512_mask_add_epi16(entries, static_cast<__mmask32>(marks.escape_closes >> part), entries, escapes);
+    entries =
+        _mm512_mask_add_epi16(entries, static_cast<__mmask32>(marks.non_ascii_closes >> part), entries, non_ascii);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(places, entries));
+    out += std::popcount(static_cast<std::uint32_t>(places));
+  }
+  return out;
+}
+
 __attribute__((target("avx512f,avx512bw,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexAvx512(const char* p,
                                                                                        std::size_t count,
                                                                                        std::uint64_t valid,
                                                                                        BlockCarry& carry,
                                                                                        BlockEntry* entries) {
   return IndexBlocks(p, count, valid, carry, entries, ClassifyBlockAvx512, PrefixXorMultiplying, ListAvx512);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,bmi,bmi2,popcnt,lzcnt"))) std::size_t IndexVbmi2(
+    const char* p, std::size_t count, std::uint64_t valid, BlockCarry& carry, BlockEntry* entries) {
+  return IndexBlocks(p, count, valid, carry, entries, ClassifyBlockAvx512, PrefixXorMultiplying, ListVbmi2);
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline TextBits ClassifyTextAvx512(const char* p) {
@@ -478,14 +504,16 @@ bool Has(ScanLevel level) {
     return false;
   }
   if (level == ScanLevel::kAvx2) return CPU_FEATURE_ACTIVE(AVX2);
-  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
+  if (!CPU_FEATURE_ACTIVE(AVX512F) || !CPU_FEATURE_ACTIVE(AVX512BW)) return false;
+  return level == ScanLevel::kAvx512 || CPU_FEATURE_ACTIVE(AVX512_VBMI2);
 #else
   if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("bmi") || !__builtin_cpu_supports("bmi2") ||
       !__builtin_cpu_supports("popcnt")) {
     return false;
   }
   if (level == ScanLevel::kAvx2) return __builtin_cpu_supports("avx2");
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw")) return false;
+  return level == ScanLevel::kAvx512 || __builtin_cpu_supports("avx512vbmi2");
 #endif
 }
 
@@ -493,6 +521,7 @@ bool Has(ScanLevel level) {
 
 ScanLevel Widest() {
 #if defined(DRAVIK_SCAN_X86)
+  if (Has(ScanLevel::kAvx512Vbmi2)) return ScanLevel::kAvx512Vbmi2;
   if (Has(ScanLevel::kAvx512)) return ScanLevel::kAvx512;
   if (Has(ScanLevel::kAvx2)) return ScanLevel::kAvx2;
 #endif
@@ -517,6 +546,7 @@ bool Supported(ScanLevel level) {
       return true;
     case ScanLevel::kAvx2:
     case ScanLevel::kAvx512:
+    case ScanLevel::kAvx512Vbmi2:
       return Has(level);
 #else
     default:
@@ -548,6 +578,8 @@ LevelFunctions FunctionsOf(ScanLevel level) {
       return {ClassifyAvx2, IndexAvx2, ListTextsAvx2};
     case ScanLevel::kAvx512:
       return {ClassifyAvx512, IndexAvx512, ListTextsAvx512};
+    case ScanLevel::kAvx512Vbmi2:
+      return {ClassifyAvx512, IndexVbmi2, ListTextsAvx512};
 #else
     default:
       return {};

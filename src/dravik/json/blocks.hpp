@@ -59,15 +59,16 @@ enum class ScanLevel : std::uint8_t {
   kPortable,  // a loop over bytes and a table, for processors without the vectors below
   kSse2,
   kAvx2,      // with PCLMULQDQ, BMI1, BMI2, POPCNT and LZCNT, as every processor with AVX2 has
-  kAvx512,    // AVX-512BW with the same
+  kAvx512,       // AVX-512BW with the same
+  kAvx512Vbmi2,  // and AVX512-VBMI2, which lists the places of a block in two steps
 };
 
 // Classifies the `count` blocks of 64 bytes from `p` on, all readable, into bits[0..count).
 using ClassifyFn = void (*)(const char* p, std::size_t count, BlockBits* bits);
 // Lists the places in the `count` (at most kBatchBlocks) blocks from `p` on, all readable, into
 // `entries`, carrying `carry` from block to block; `valid` masks the last block (all ones when it
-// is whole). Returns the number of entries, at most 64 for each block; up to kEntrySlack entries
-// past them may be written over.
+// is whole). Returns the number of entries, at most 64 for each block; the slots past them, up to
+// 64 for each block and kEntrySlack more in all, may be written over.
 using IndexFn = std::size_t (*)(const char* p, std::size_t count, std::uint64_t valid, BlockCarry& carry,
                                 BlockEntry* entries);
 
@@ -78,8 +79,9 @@ bool Supported(ScanLevel level);
 ClassifyFn Classifier(ScanLevel level);
 IndexFn Indexer(ScanLevel level);
 
-// The level reading uses: AVX-512BW or AVX2 where the processor has them, byte by byte elsewhere
-// (the narrower levels read slower than that), unless UseScanLevel chose another.
+// The level reading uses: AVX-512BW (with VBMI2 where it is there) or AVX2 where the processor has
+// them, byte by byte elsewhere (the narrower levels read slower than that), unless UseScanLevel
+// chose another.
 ScanLevel ActiveScanLevel();
 
 // From now on every read of the process uses `level`, which must be supported. For tests and
