@@ -197,7 +197,12 @@ struct TextBits {
   std::uint64_t high;  // 0x80 and above
 };
 
-// The loop of every level's text lister, like IndexBlocks for the indexer.
+// The loop of every level's text lister, like IndexBlocks for the indexer. In a checked list the
+// elements follow one another, so the i-th start in a block (an opening quote or a null's 'n')
+// belongs to its i-th end (a closing quote or the same 'n'), but for a string that came in open
+// from an earlier block, whose end comes first, and one that goes on into the next, whose start
+// is left over. A string's body is dirty when the sum of its marked bytes and its span carries
+// through its closing quote (MarkedCloses).
 template <class Classify, class PrefixXor>
 [[gnu::always_inline]] inline std::size_t ListTextBlocks(const char* p, std::size_t count, std::uint64_t valid,
                                                          const char* at, TextCarry& carry, ListedText* out,
@@ -207,30 +212,40 @@ template <class Classify, class PrefixXor>
   for (std::size_t i = 0; i < count; ++i, p += 64, at += 64) {
     __builtin_prefetch(p + kPrefetchAhead);
     const TextBits bits = classify(p);
-    const std::uint64_t quotes = DelimitingQuotes(bits.quote, bits.backslash, local.escaped);
+    const std::uint64_t in_mask = i + 1 < count ? ~std::uint64_t{0} : valid;
+    const std::uint64_t quotes = DelimitingQuotes(bits.quote, bits.backslash, local.escaped) & in_mask;
     // From each opening quote up to its closing quote, the latter left out.
     const std::uint64_t inside = prefix_xor(quotes) ^ local.in_string;
+    const bool came_open = local.in_string != 0;
     local.in_string = 0 - (inside >> 63);
-    const std::uint64_t dirty = (bits.backslash | bits.high) & inside;
-    std::uint64_t events = (quotes | (bits.n & ~inside)) & (i + 1 < count ? ~std::uint64_t{0} : valid);
-    // The bits after the open string's opening quote: all of them while it opened in an earlier block.
-    std::uint64_t after_open = ~std::uint64_t{0};
-    while (events != 0) {
-      const auto bit = static_cast<unsigned>(std::countr_zero(events));
-      const std::uint64_t here = events & (0 - events);
-      events ^= here;
-      if ((quotes & here) == 0) {  // a null
-        *o++ = {at + bit, at + bit, true};
-      } else if ((inside & here) != 0) {  // an opening quote
-        local.open = at + bit + 1;
-        local.dirty = false;
-        after_open = ~(here | (here - 1));
-      } else {  // a closing quote
-        const bool dirty_body = local.dirty || (dirty & after_open & (here - 1)) != 0;
-        *o++ = {local.open, at + bit, !dirty_body};
-      }
+    const std::uint64_t opens = quotes & inside;
+    const std::uint64_t closes = quotes & ~inside;
+    const std::uint64_t nulls = bits.n & ~inside & in_mask;
+    const std::uint64_t bodies = inside & ~opens;
+    std::uint64_t dirty_closes = 0;
+    if (const std::uint64_t dirty = (bits.backslash | bits.high) & bodies; dirty != 0 || local.dirty) {
+      dirty_closes = MarkedCloses(bodies | closes, dirty, closes, local.dirty);
     }
-    if (local.in_string != 0) local.dirty = local.dirty || (dirty & after_open) != 0;
+    std::uint64_t starts = opens | nulls;
+    std::uint64_t ends = closes | nulls;
+    if (came_open && ends != 0) {
+      // The string that came in open ends here first.
+      const auto bit = static_cast<unsigned>(std::countr_zero(ends));
+      *o++ = {local.open, at + bit, ((dirty_closes >> bit) & 1) == 0};
+      ends &= ends - 1;
+    }
+    // A start with no end here is a string that goes on into the next block.
+    const std::uint64_t left_open =
+        local.in_string != 0 && opens != 0 ? std::uint64_t{1} << (63 - std::countl_zero(opens)) : 0;
+    starts &= ~left_open;
+    while (ends != 0) {
+      const auto begin = static_cast<unsigned>(std::countr_zero(starts));
+      const auto end = static_cast<unsigned>(std::countr_zero(ends));
+      *o++ = {at + begin + ((opens >> (begin & 63)) & 1), at + end, ((dirty_closes >> end) & 1) == 0};
+      starts &= starts - 1;
+      ends &= ends - 1;
+    }
+    if (left_open != 0) local.open = at + std::countr_zero(left_open) + 1;
   }
   carry = local;
   return static_cast<std::size_t>(o - out);
