@@ -26,6 +26,8 @@ constexpr std::size_t kMapFrom = std::size_t{64} << 10;
 // A mapping this large is populated by a thread of its own, this much at a time.
 constexpr std::size_t kPopulateFrom = std::size_t{8} << 20;
 constexpr std::size_t kPopulatePiece = std::size_t{2} << 20;
+// The span of a mapping that one page fault maps where its pages are in memory.
+constexpr std::size_t kFaultAround = std::size_t{64} << 10;
 // Output is gathered up to this size.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 // A piece this large that finds nothing gathered is written as it is: it is a write's worth on its
@@ -150,24 +152,27 @@ bool FdInput::Map(std::size_t size, std::string_view& text) {
   }
   map_ = static_cast<char*>(mapped);
   map_size_ = length;
-#if defined(MADV_POPULATE_READ)
   if (length >= kPopulateFrom) {
     // The page faults of a fresh mapping are about a tenth of the time of reading a large document;
-    // another thread takes them ahead of the reader, a piece at a time. MADV_POPULATE_READ reports
-    // pages past the end of a shrunk file as an error rather than a signal, and a kernel without
-    // it says EINVAL; either ends the thread, and the reader takes the faults itself.
+    // another thread takes them ahead of the reader, a piece at a time. A fault maps the pages of
+    // the file around it that are in memory together (64 KiB of them, by the kernel's default), so
+    // one read in each 64 KiB maps them all: in about half the time that MADV_POPULATE_READ takes,
+    // which goes through the pages one by one. Past the end of a shrunk file, a read takes the
+    // guard's zeros, and the thread stops.
     try {
       populate_ = std::thread([this, begin = map_, length] {
         for (std::size_t at = 0; at < length && !stop_.load(std::memory_order_relaxed); at += kPopulatePiece) {
-          const std::size_t piece = length - at < kPopulatePiece ? length - at : kPopulatePiece;
-          if (madvise(begin + at, piece, MADV_POPULATE_READ) != 0) return;
+          const std::size_t piece_end = length - at < kPopulatePiece ? length : at + kPopulatePiece;
+          for (std::size_t touch = at; touch < piece_end; touch += kFaultAround) {
+            static_cast<void>(*static_cast<const volatile char*>(begin + touch));
+          }
+          if (g_guard_tripped != 0) return;
         }
       });
     } catch (const std::system_error&) {
-      // No thread to be had: the same.
+      // No thread to be had: the reader takes the faults itself.
     }
   }
-#endif
   file_end_ = size;
   text = std::string_view(map_ + (static_cast<std::size_t>(offset) - from), size - static_cast<std::size_t>(offset));
   return true;
