@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +57,10 @@ std::string Describe(std::string_view what, std::string_view stream, int error_n
 
 volatile std::uintptr_t g_guard_begin = 0;
 volatile std::uintptr_t g_guard_end = 0;
-volatile sig_atomic_t g_guard_tripped = 0;
+// Set by the handler in whichever thread touched the lost pages, and read by others: an atomic
+// that needs no lock, which a signal handler may use.
+std::atomic<int> g_guard_tripped{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 std::uintptr_t g_page_size = 0;
 struct sigaction g_previous_bus {};
 
@@ -71,7 +75,7 @@ void OnBus(int signal_number, siginfo_t* info, void*) {
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     errno = saved;
     if (zeros != MAP_FAILED) {
-      g_guard_tripped = 1;
+      g_guard_tripped.store(1, std::memory_order_relaxed);
       return;
     }
   }
@@ -85,7 +89,7 @@ bool Guard(char* begin, std::size_t size) {
   action.sa_sigaction = OnBus;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  g_guard_tripped = 0;
+  g_guard_tripped.store(0, std::memory_order_relaxed);
   g_guard_begin = reinterpret_cast<std::uintptr_t>(begin);
   g_guard_end = reinterpret_cast<std::uintptr_t>(begin + size);
   if (sigaction(SIGBUS, &action, &g_previous_bus) != 0) {
@@ -105,10 +109,7 @@ void Unguard() {
 }  // namespace
 
 FdInput::~FdInput() {
-  if (populate_.joinable()) {
-    stop_.store(true, std::memory_order_relaxed);
-    populate_.join();
-  }
+  StopPopulating();
   if (map_ != nullptr) {
     Unguard();
     munmap(map_, map_size_);
@@ -166,7 +167,7 @@ bool FdInput::Map(std::size_t size, std::string_view& text) {
           for (std::size_t touch = at; touch < piece_end; touch += kFaultAround) {
             static_cast<void>(*static_cast<const volatile char*>(begin + touch));
           }
-          if (g_guard_tripped != 0) return;
+          if (g_guard_tripped.load(std::memory_order_relaxed) != 0) return;
         }
       });
     } catch (const std::system_error&) {
@@ -178,10 +179,20 @@ bool FdInput::Map(std::size_t size, std::string_view& text) {
   return true;
 }
 
+// Ends the thread that populates the mapping, which may have met the end of a shrunk file itself.
+void FdInput::StopPopulating() {
+  if (!populate_.joinable()) return;
+  stop_.store(true, std::memory_order_relaxed);
+  populate_.join();
+}
+
 ErrorPtr FdInput::CheckView() {
   if (map_ == nullptr) return nullptr;
+  // Past this, what the populating thread found is known here too.
+  StopPopulating();
   struct stat info {};
-  if (g_guard_tripped == 0 && fstat(fd_, &info) == 0 && static_cast<std::size_t>(info.st_size) >= file_end_) {
+  if (g_guard_tripped.load(std::memory_order_relaxed) == 0 && fstat(fd_, &info) == 0 &&
+      static_cast<std::size_t>(info.st_size) >= file_end_) {
     return nullptr;
   }
   return MakeError(Describe("read", name_, "the file shrank while it was read"));

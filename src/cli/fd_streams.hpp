@@ -36,6 +36,7 @@ class FdInput final : public Input {
  private:
   ErrorPtr ReadInto(std::size_t capacity, std::string_view& text);
   bool Map(std::size_t size, std::string_view& text);
+  void StopPopulating();
   bool Grow(std::size_t capacity);
   bool WaitReadable() const;
 
