@@ -234,10 +234,13 @@ template <class Classify, class PrefixXor>
       *o++ = {local.open, at + bit, ((dirty_closes >> bit) & 1) == 0};
       ends &= ends - 1;
     }
-    // A start with no end here is a string that goes on into the next block.
-    const std::uint64_t left_open =
-        local.in_string != 0 && opens != 0 ? std::uint64_t{1} << (63 - std::countl_zero(opens)) : 0;
-    starts &= ~left_open;
+    // A start with no end here, the last opening quote, is a string that goes on into the next
+    // block.
+    if (local.in_string != 0 && opens != 0) {
+      const int last_open = 63 - std::countl_zero(opens);
+      starts &= ~(std::uint64_t{1} << last_open);
+      local.open = at + last_open + 1;
+    }
     while (ends != 0) {
       const auto begin = static_cast<unsigned>(std::countr_zero(starts));
       const auto end = static_cast<unsigned>(std::countr_zero(ends));
@@ -245,7 +248,6 @@ template <class Classify, class PrefixXor>
       starts &= starts - 1;
       ends &= ends - 1;
     }
-    if (left_open != 0) local.open = at + std::countr_zero(left_open) + 1;
   }
   carry = local;
   return static_cast<std::size_t>(o - out);
