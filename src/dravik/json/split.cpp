@@ -218,7 +218,12 @@ std::unique_ptr<Split> Split::Start(const char* inside, const char* end, std::si
   return split;
 }
 
-bool Split::Possible() { return g_minimum.load(std::memory_order_relaxed) != 0 || SpareProcessors() > 0; }
+bool Split::Possible(std::size_t bytes) {
+  // Short texts, most of them, never ask how many processors there are: that reads a file.
+  const std::size_t minimum = g_minimum.load(std::memory_order_relaxed);
+  if (minimum != 0) return bytes >= minimum;
+  return bytes >= kDefaultMinimum && SpareProcessors() > 0;
+}
 
 Split::~Split() {
   Stop();

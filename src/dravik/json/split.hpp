@@ -77,8 +77,9 @@ class Split {
   // the process may run on one processor only, or when no thread is to be had. With `texts` the
   // helpers also tally the array's elements (TextTally) rather than walk it muted throughout.
   static std::unique_ptr<Split> Start(const char* inside, const char* end, std::size_t depth, bool texts = false);
-  // Whether Start may ever give helpers in this process: not when it may run on one processor only.
-  static bool Possible();
+  // Whether Start may ever give helpers for an array in a text of `bytes` bytes: not when the text
+  // is shorter than what helpers are started for, nor when the process may run on one processor.
+  static bool Possible(std::size_t bytes);
 
   Split(const Split&) = delete;
   Split& operator=(const Split&) = delete;

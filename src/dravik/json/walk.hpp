@@ -131,9 +131,11 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   };
   // Arrays a walk from the start may still share out: a few in all, as each costs threads, and a
   // helper's wrong guess costs its work. None on one processor, where asking at every skipped array
-  // would only cost time.
-  [[maybe_unused]] int splits_left =
-      !kPiece && threads == Threads::kSeveral && scanner.active() && Split::Possible() ? 4 : 0;
+  // would only cost time, nor in a text too short for any.
+  [[maybe_unused]] int splits_left = !kPiece && threads == Threads::kSeveral && scanner.active() &&
+                                             Split::Possible(static_cast<std::size_t>(end - begin))
+                                         ? 4
+                                         : 0;
 
   auto in_object = [&] { return objects[depth - 1]; };
   auto failed = [&] {
