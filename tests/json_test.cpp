@@ -159,6 +159,23 @@ TEST(Walk, NestingLimitCountsEveryOpenContainer) {
   EXPECT_NE(Events(nested(kMaxDepth + 1), skip_all).find("nesting deeper than 10000 levels"), std::string::npos);
 }
 
+TEST(Walk, ShortAndLongTextsNestAlike) {
+  // Objects in arrays in objects, 800 deep, each container closed into the other kind: a text
+  // shorter than kSmallText, and the same text made longer by white space, are walked apart and
+  // must tell the same.
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "{\"k\":[";
+  text += "0";
+  for (int i = 0; i < 400; ++i) text += ",1]}";
+  ASSERT_LT(text.size(), kSmallText);
+  const std::string events = Events(text);
+  EXPECT_EQ(events.find("error"), std::string::npos);
+  EXPECT_EQ(Events(text + std::string(kSmallText, ' ')), events);
+  // A short text can open no more containers than it has bytes.
+  EXPECT_TRUE(Events(std::string(kSmallText - 1, '[')).ends_with("unexpected end of input"));
+  EXPECT_NE(Events("[" + std::string(kSmallText - 2, '[') + "{").find("error"), std::string::npos);
+}
+
 TEST(Walk, FirstSyntaxErrorEndsTheWalk) {
   EXPECT_EQ(Events(""), "error at 0: unexpected end of input");
   EXPECT_EQ(Events("{} x"), "{ } error at 3: unexpected text after the top-level value");

@@ -55,6 +55,10 @@ namespace dravik::json {
 
 // Open containers at any one time, the outermost included; RFC 8259 lets a reader set the limit.
 inline constexpr std::size_t kMaxDepth = 10000;
+// A text shorter than this, as nearly every configuration is, cannot open as many containers as
+// kMaxDepth (each takes a byte): its walk keeps a smaller record of them.
+inline constexpr std::size_t kSmallText = 4096;
+static_assert(kSmallText <= kMaxDepth);
 
 enum class Action : bool { kEnter, kSkip };
 
@@ -84,7 +88,8 @@ namespace walk_detail {
 // instead, up to the ']' that closes the array, which goes into `*closed`; `link`, when not null,
 // is what it shares with the walk that deals with it (split.hpp), and `next` is the helper that
 // takes over the array further on.
-template <bool kPiece, class Visitor>
+// kSmall: the text is shorter than kSmallText bytes, and so nests less deeply.
+template <bool kPiece, class Visitor, bool kSmall = false>
 bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& error, Threads threads,
          const Resume* resume, const char** closed, PieceLink* link, std::unique_ptr<Split> next) {
   Tokens tokens(begin, end);
@@ -101,8 +106,19 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // Whether the container at depth i (from 0) is an object. A byte for each, read at every step
   // between values, costs less than a bit for each; each is set as its container opens, and only
   // open ones are read, so the array is left as it comes (a piece's own array is set here).
-  std::array<bool, kMaxDepth> objects;
-  if constexpr (kPiece) objects[resume->depth - 1] = false;
+  // A small text's walk, mostly start-up, fills a smaller array from its end: the part it uses then
+  // lies at the top of the frame, whose middle pages stay untouched (each page a run touches first
+  // costs it a fault); a large text's walk indexes the array as it stands, which is quicker.
+  constexpr std::size_t kDepths = kSmall ? kSmallText : kMaxDepth;
+  std::array<bool, kDepths> objects;
+  auto container = [&](std::size_t at) -> bool& {
+    if constexpr (kSmall) {
+      return objects[kDepths - 1 - at];
+    } else {
+      return objects[at];
+    }
+  };
+  if constexpr (kPiece) container(resume->depth - 1) = false;
   std::size_t depth = kPiece ? resume->depth : 0;
   // Depth of the value whose events are muted; kLoud when none is. A visitor with kMutedThrough is
   // told nothing at all, and `loud` tells so at compile time.
@@ -137,7 +153,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
                                          ? 4
                                          : 0;
 
-  auto in_object = [&] { return objects[depth - 1]; };
+  auto in_object = [&] { return container(depth - 1); };
   auto failed = [&] {
     error = std::move(tokens.error());
     return false;
@@ -244,12 +260,12 @@ value_here:  // at the first token of a value
     case '{':
     case '[': {
       const bool object = *p == '{';
-      if (depth >= kMaxDepth) {
+      if (depth >= kDepths) {  // never for a small text, which is shorter
         tokens.Fail(p, "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
         return failed();
       }
       if (loud() && (object ? visitor.Object(p) : visitor.Array(p)) == Action::kSkip) muted = depth;
-      objects[depth] = object;
+      container(depth) = object;
       ++depth;
       ++p;
       if (!next_token()) return failed();
@@ -428,6 +444,10 @@ close:  // at the bracket that closes the innermost container
 // the same, and what it tells too, but for the elements of a text list that helpers tallied.
 template <class Visitor>
 bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error, Threads threads = Threads::kOne) {
+  if (text.size() < kSmallText) {
+    return walk_detail::Run<false, Visitor, true>(text.data(), text.data() + text.size(), visitor, error, threads,
+                                                  nullptr, nullptr, nullptr, nullptr);
+  }
   return walk_detail::Run<false>(text.data(), text.data() + text.size(), visitor, error, threads, nullptr, nullptr,
                                  nullptr, nullptr);
 }
