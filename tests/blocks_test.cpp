@@ -570,9 +570,10 @@ struct Element {
   bool operator==(const Element&) const = default;
 };
 
+template <std::size_t kBlocks>
 std::vector<Element> Listed(const std::string& array) {
   std::vector<Element> got;
-  TextLister lister(array);
+  TextLister<kBlocks> lister(array);
   for (auto texts = lister.Next(); !texts.empty(); texts = lister.Next()) {
     for (const ListedText& text : texts) {
       got.push_back({static_cast<std::size_t>(text.begin - array.data()),
@@ -583,7 +584,8 @@ std::vector<Element> Listed(const std::string& array) {
 }
 
 // Arrays of strings and nulls with bodies that are plain, escaped or not ASCII, short and long
-// enough to cross blocks and batches, escapes at random offsets of blocks, at every level.
+// enough to cross blocks and batches, escapes at random offsets of blocks, at every level, by the
+// lister of short arrays (which takes many batches for a long one) as by the usual one.
 TEST_F(BlockScan, TextListsAtEveryLevel) {
   static constexpr std::string_view kPlain[] = {"a", "abc", "/home/user/x.conf", " ", "n", "null", "[", "],", "'"};
   static constexpr std::string_view kDirty[] = {"\\\\", "\\\"", "\\n", "\\u00e9",
@@ -623,7 +625,8 @@ TEST_F(BlockScan, TextListsAtEveryLevel) {
     array += random() % 2 == 0 ? "]" : " ]";
     for (ScanLevel level : levels) {
       UseScanLevel(level);
-      ASSERT_EQ(Listed(array), want) << Name(level) << " on \"" << Shown(array) << "\"";
+      ASSERT_EQ(Listed<16>(array), want) << Name(level) << " on \"" << Shown(array) << "\"";
+      ASSERT_EQ(Listed<2>(array), want) << Name(level) << ", two blocks a batch, on \"" << Shown(array) << "\"";
     }
   }
 }

@@ -661,10 +661,12 @@ std::size_t BlockScanner::List() {
   return 0;
 }
 
-TextLister::TextLister(std::string_view array)
+template <std::size_t kBlocks>
+TextLister<kBlocks>::TextLister(std::string_view array)
     : next_(array.data()), end_(array.data() + array.size()), list_(TextListerOf(ActiveScanLevel())) {}
 
-std::span<const ListedText> TextLister::Next() {
+template <std::size_t kBlocks>
+std::span<const ListedText> TextLister<kBlocks>::Next() {
   if (list_ == nullptr) return {listed_, ByBytes()};
   while (next_ < end_) {
     const char* const at = next_;
@@ -678,7 +680,8 @@ std::span<const ListedText> TextLister::Next() {
 
 // Outside strings only brackets, commas, white space and nulls stand; inside them a backslash
 // escapes the next byte.
-std::size_t TextLister::ByBytes() {
+template <std::size_t kBlocks>
+std::size_t TextLister<kBlocks>::ByBytes() {
   ListedText* out = listed_;
   ListedText* const full = listed_ + std::size(listed_);
   const char* p = next_;
@@ -701,5 +704,8 @@ std::size_t TextLister::ByBytes() {
   next_ = p;
   return static_cast<std::size_t>(out - listed_);
 }
+
+template class TextLister<2>;
+template class TextLister<16>;
 
 }  // namespace dravik::json

@@ -119,7 +119,10 @@ using ListTextsFn = std::size_t (*)(const char* p, std::size_t count, std::uint6
 ListTextsFn TextListerOf(ScanLevel level);
 
 // Hands out the elements of a checked array of strings and nulls, `array` from its '[' to its ']',
-// in order, a batch at a time, with the masks of the level reading uses (or byte by byte).
+// in order, a batch of up to kBlocks blocks at a time, with the masks of the level reading uses (or
+// byte by byte). A lister holds room for the elements of a whole batch: for a short array, one of
+// few blocks takes fewer pages of the stack.
+template <std::size_t kBlocks = 16>
 class TextLister {
  public:
   explicit TextLister(std::string_view array);
@@ -130,8 +133,6 @@ class TextLister {
   std::span<const ListedText> Next();
 
  private:
-  static constexpr std::size_t kBlocks = 16;
-
   std::size_t ByBytes();
 
   const char* next_;  // the first byte not yet looked at
@@ -140,6 +141,8 @@ class TextLister {
   TextCarry carry_;
   ListedText listed_[kBlocks * 64];
 };
+extern template class TextLister<2>;
+extern template class TextLister<16>;
 
 // Hands out the listed places of one text in order, listing a batch at a time as it goes. The last,
 // partial block is copied into a zero-filled block of its own, so nothing past the end of the text

@@ -101,8 +101,9 @@ class TextRuns {
 // Goes through a deferred text list's array (checked when it was read, so it cannot fail). An
 // element that stands for itself, ASCII without escapes, is handed on as the bytes between its
 // quotes; any other is decoded exactly as reading stores elements.
-void EachDeferredText(std::string_view array, TextRuns& runs) {
-  json::TextLister lister(array);
+template <std::size_t kBlocks>
+void EachDeferredTextIn(std::string_view array, TextRuns& runs) {
+  json::TextLister<kBlocks> lister(array);
   std::string decoded;
   for (auto texts = lister.Next(); !texts.empty(); texts = lister.Next()) {
     for (const json::ListedText& text : texts) {
@@ -118,6 +119,15 @@ void EachDeferredText(std::string_view array, TextRuns& runs) {
       runs.Add(decoded);
       runs.Flush();  // before decoded is used again
     }
+  }
+}
+
+// Most lists are a few short texts, which a lister of two blocks goes through in one batch.
+void EachDeferredText(std::string_view array, TextRuns& runs) {
+  if (array.size() <= 2 * 64) {
+    EachDeferredTextIn<2>(array, runs);
+  } else {
+    EachDeferredTextIn<16>(array, runs);
   }
 }
 
