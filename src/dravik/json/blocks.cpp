@@ -647,19 +647,23 @@ std::size_t ListBatch(const char*& next, const char* end, std::size_t most, List
 
 }  // namespace
 
-std::size_t BlockScanner::List() {
+template <std::size_t kBlocks>
+std::size_t BlockScanner<kBlocks>::List() {
   if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return 0;
   if (listed_to_ != nullptr) listed_to_->store(next_, std::memory_order_relaxed);
   while (next_ < end_) {
     base_ = next_;
     const std::size_t listed =
-        ListBatch(next_, end_, kBatchBlocks, [&](const char* p, std::size_t count, std::uint64_t valid) {
+        ListBatch(next_, end_, kBlocks, [&](const char* p, std::size_t count, std::uint64_t valid) {
           return index_(p, count, valid, carry_, entries_);
         });
     if (listed > 0) return listed;
   }
   return 0;
 }
+
+template class BlockScanner<16>;
+template class BlockScanner<kBatchBlocks>;
 
 template <std::size_t kBlocks>
 TextLister<kBlocks>::TextLister(std::string_view array)

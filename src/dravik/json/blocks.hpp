@@ -144,10 +144,14 @@ class TextLister {
 extern template class TextLister<2>;
 extern template class TextLister<16>;
 
-// Hands out the listed places of one text in order, listing a batch at a time as it goes. The last,
-// partial block is copied into a zero-filled block of its own, so nothing past the end of the text
-// is ever read.
+// Hands out the listed places of one text in order, listing a batch of up to kBlocks blocks at a
+// time as it goes. The last, partial block is copied into a zero-filled block of its own, so
+// nothing past the end of the text is ever read. A scanner holds room for a whole batch's places:
+// for a short text, one of few blocks takes fewer pages of the stack.
+template <std::size_t kBlocks = kBatchBlocks>
 class BlockScanner {
+  static_assert(kBlocks <= kBatchBlocks);
+
  public:
   // Scans [begin, end) with `index`; null makes an inactive scanner that is never asked.
   BlockScanner(const char* begin, const char* end, IndexFn index) : next_(begin), end_(end), index_(index) {}
@@ -233,7 +237,9 @@ class BlockScanner {
 
   const char* base_ = nullptr;  // the first byte of the listed batch
   BlockCarry carry_;
-  BlockEntry entries_[kBatchBlocks * 64 + kEntrySlack];
+  BlockEntry entries_[kBlocks * 64 + kEntrySlack];
 };
+extern template class BlockScanner<16>;
+extern template class BlockScanner<kBatchBlocks>;
 
 }  // namespace dravik::json

@@ -94,11 +94,13 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
          const Resume* resume, const char** closed, PieceLink* link, std::unique_ptr<Split> next) {
   Tokens tokens(begin, end);
   const char* p = kPiece ? resume->at : begin;
-  BlockScanner scanner(kPiece && resume->at_comma ? p + 1 : p, end, Indexer(ActiveScanLevel()));
+  // A small text's walk lists fewer blocks at a time, from a smaller frame.
+  using Scanner = BlockScanner<kSmall ? 16 : kBatchBlocks>;
+  Scanner scanner(kPiece && resume->at_comma ? p + 1 : p, end, Indexer(ActiveScanLevel()));
   if constexpr (kPiece) {
     if (link != nullptr) scanner.Watch(&link->stop, &link->listed);
   }
-  BlockScanner::Places places;
+  typename Scanner::Places places;
   // Whether the scanner's next token is the walk's next token. Without masks never; with them from
   // the start, and after a token read byte by byte again from the next token start the scanner has.
   bool in_step = scanner.active();
@@ -172,7 +174,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   auto read_string = [&](auto& sink, StringToken& string) __attribute__((always_inline)) {
     using Sink = std::remove_cvref_t<decltype(sink)>;
     string.begin = p;
-    const BlockScanner::StringEnd found = in_step ? scanner.Close(places) : BlockScanner::StringEnd{};
+    const typename Scanner::StringEnd found = in_step ? scanner.Close(places) : typename Scanner::StringEnd{};
     if (found.close != nullptr && !found.escapes && !(Sink::kStopAtNonAscii && found.non_ascii)) {
       sink.Run(p + 1, found.close);
       p = found.close + 1;
