@@ -173,7 +173,7 @@ TEST(Walk, ShortAndLongTextsNestAlike) {
   EXPECT_EQ(Events(text + std::string(kSmallText, ' ')), events);
   // A short text can open no more containers than it has bytes.
   EXPECT_TRUE(Events(std::string(kSmallText - 1, '[')).ends_with("unexpected end of input"));
-  EXPECT_NE(Events("[" + std::string(kSmallText - 2, '[') + "{").find("error"), std::string::npos);
+  EXPECT_NE(Events(std::string(kSmallText - 2, '[') + "{").find("error"), std::string::npos);
 }
 
 TEST(Walk, FirstSyntaxErrorEndsTheWalk) {

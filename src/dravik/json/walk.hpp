@@ -108,9 +108,10 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   // Whether the container at depth i (from 0) is an object. A byte for each, read at every step
   // between values, costs less than a bit for each; each is set as its container opens, and only
   // open ones are read, so the array is left as it comes (a piece's own array is set here).
-  // A small text's walk, mostly start-up, fills a smaller array from its end: the part it uses then
-  // lies at the top of the frame, whose middle pages stay untouched (each page a run touches first
-  // costs it a fault); a large text's walk indexes the array as it stands, which is quicker.
+  // A small text's walk, mostly start-up, fills a smaller array from its end, so that the part it
+  // uses lies next to what the frame holds above the array rather than a page away from all of it
+  // (each page a run touches first costs it a fault); a large text's walk indexes the array as it
+  // stands, which is quicker.
   constexpr std::size_t kDepths = kSmall ? kSmallText : kMaxDepth;
   std::array<bool, kDepths> objects;
   auto container = [&](std::size_t at) -> bool& {
