@@ -121,13 +121,15 @@ def pattern(name, source):
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__.strip().split("\n\n")[2])
+    build_dir = os.path.abspath(sys.argv[1])
+    documents = [os.path.abspath(document) for document in sys.argv[2:]]
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    binary, map_file = build(sys.argv[1])
+    binary, map_file = build(build_dir)
     sections, start = read_map(map_file)
     starts = [s[0] for s in sections]
     used = []
     seen = set()
-    for document in sys.argv[2:]:
+    for document in documents:
         base = None
         for address in trace(binary, document):
             if base is None:
