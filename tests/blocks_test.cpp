@@ -625,8 +625,9 @@ TEST_F(BlockScan, TextListsAtEveryLevel) {
     array += random() % 2 == 0 ? "]" : " ]";
     for (ScanLevel level : levels) {
       UseScanLevel(level);
-      ASSERT_EQ(Listed<16>(array), want) << Name(level) << " on \"" << Shown(array) << "\"";
-      ASSERT_EQ(Listed<2>(array), want) << Name(level) << ", two blocks a batch, on \"" << Shown(array) << "\"";
+      ASSERT_EQ(Listed<kListerBlocks>(array), want) << Name(level) << " on \"" << Shown(array) << "\"";
+      ASSERT_EQ(Listed<kShortListerBlocks>(array), want)
+          << Name(level) << ", the short lister, on \"" << Shown(array) << "\"";
     }
   }
 }

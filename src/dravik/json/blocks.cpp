@@ -662,7 +662,7 @@ std::size_t BlockScanner<kBlocks>::List() {
   return 0;
 }
 
-template class BlockScanner<16>;
+template class BlockScanner<kShortBatchBlocks>;
 template class BlockScanner<kBatchBlocks>;
 
 template <std::size_t kBlocks>
@@ -709,7 +709,7 @@ std::size_t TextLister<kBlocks>::ByBytes() {
   return static_cast<std::size_t>(out - listed_);
 }
 
-template class TextLister<2>;
-template class TextLister<16>;
+template class TextLister<kShortListerBlocks>;
+template class TextLister<kListerBlocks>;
 
 }  // namespace dravik::json

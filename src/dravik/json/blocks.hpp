@@ -51,6 +51,8 @@ inline constexpr BlockEntry kEntryNonAscii = 0x8000;
 
 // Blocks in a batch; an offset in it fits the entry's twelve bits.
 inline constexpr std::size_t kBatchBlocks = 64;
+// Blocks in a batch of the scanner of a short text, whose frame then takes fewer pages.
+inline constexpr std::size_t kShortBatchBlocks = 16;
 inline constexpr std::size_t kEntrySlack = 16;
 
 // How blocks are classified, from none at all to the widest vectors.
@@ -118,11 +120,15 @@ using ListTextsFn = std::size_t (*)(const char* p, std::size_t count, std::uint6
 // byte.
 ListTextsFn TextListerOf(ScanLevel level);
 
+// Blocks in a batch of a text lister, and of one for a list of at most that many blocks.
+inline constexpr std::size_t kListerBlocks = 16;
+inline constexpr std::size_t kShortListerBlocks = 2;
+
 // Hands out the elements of a checked array of strings and nulls, `array` from its '[' to its ']',
 // in order, a batch of up to kBlocks blocks at a time, with the masks of the level reading uses (or
 // byte by byte). A lister holds room for the elements of a whole batch: for a short array, one of
 // few blocks takes fewer pages of the stack.
-template <std::size_t kBlocks = 16>
+template <std::size_t kBlocks = kListerBlocks>
 class TextLister {
  public:
   explicit TextLister(std::string_view array);
@@ -141,8 +147,8 @@ class TextLister {
   TextCarry carry_;
   ListedText listed_[kBlocks * 64];
 };
-extern template class TextLister<2>;
-extern template class TextLister<16>;
+extern template class TextLister<kShortListerBlocks>;
+extern template class TextLister<kListerBlocks>;
 
 // Hands out the listed places of one text in order, listing a batch of up to kBlocks blocks at a
 // time as it goes. The last, partial block is copied into a zero-filled block of its own, so
@@ -239,7 +245,7 @@ class BlockScanner {
   BlockCarry carry_;
   BlockEntry entries_[kBlocks * 64 + kEntrySlack];
 };
-extern template class BlockScanner<16>;
+extern template class BlockScanner<kShortBatchBlocks>;
 extern template class BlockScanner<kBatchBlocks>;
 
 }  // namespace dravik::json

@@ -95,7 +95,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   Tokens tokens(begin, end);
   const char* p = kPiece ? resume->at : begin;
   // A small text's walk lists fewer blocks at a time, from a smaller frame.
-  using Scanner = BlockScanner<kSmall ? 16 : kBatchBlocks>;
+  using Scanner = BlockScanner<kSmall ? kShortBatchBlocks : kBatchBlocks>;
   Scanner scanner(kPiece && resume->at_comma ? p + 1 : p, end, Indexer(ActiveScanLevel()));
   if constexpr (kPiece) {
     if (link != nullptr) scanner.Watch(&link->stop, &link->listed);

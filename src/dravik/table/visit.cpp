@@ -122,12 +122,12 @@ void EachDeferredTextIn(std::string_view array, TextRuns& runs) {
   }
 }
 
-// Most lists are a few short texts, which a lister of two blocks goes through in one batch.
+// Most lists are a few short texts, which a short lister goes through in one batch.
 void EachDeferredText(std::string_view array, TextRuns& runs) {
-  if (array.size() <= 2 * 64) {
-    EachDeferredTextIn<2>(array, runs);
+  if (array.size() <= json::kShortListerBlocks * 64) {
+    EachDeferredTextIn<json::kShortListerBlocks>(array, runs);
   } else {
-    EachDeferredTextIn<16>(array, runs);
+    EachDeferredTextIn<json::kListerBlocks>(array, runs);
   }
 }
 
