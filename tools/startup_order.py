@@ -37,7 +37,7 @@ EXTRA = [
 # Members of libc.a named FAMILY-VARIANT.o hold the variants of one string function, each in a
 # section named for the instructions it needs: those for AVX2 and AVX-512 are taken.
 VARIANT_SECTIONS = ".text.avx .text.evex .text.evex512"
-VARIANT = re.compile(r"^(mem\w*|str\w*|stp\w*|wcs\w*|wmem\w*|rawmemchr)-(avx|evex|sse|avx2|avx512)[\w-]*\.o$")
+VARIANT = re.compile(r"^(mem\w*|str\w*|stp\w*|wcs\w*|wmem\w*|rawmemchr)-(avx|evex|sse)[\w-]*\.o$")
 
 
 def run(*command, **options):
