@@ -243,9 +243,11 @@ TEST_F(BlockScan, JsonTestSuite) {
     if (entry.path().extension() != ".json") continue;
     const std::string text = Contents(entry.path());
     texts.push_back(text);
-    // The same again from near the end of a block, and as a member's value in a block of its own.
+    // The same again from near the end of a block, as a member's value in a block of its own, and
+    // made long enough for the walk of long texts.
     texts.push_back(std::string(61, ' ') + text);
     texts.push_back(Cat({"{\"", std::string(60, 'k'), "\":", text, "}"}));
+    texts.push_back(text + std::string(kSmallText, ' '));
   }
   ASSERT_GT(texts.size(), 900U);
   ExpectSameAsBytes(texts);

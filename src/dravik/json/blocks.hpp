@@ -212,8 +212,9 @@ class BlockScanner {
   }
 
   // Drops the places before `p`. True when a token starts at `p`, which is then taken as well: the
-  // scanner is back in step with a walk that read the last token byte by byte.
-  bool SkipTo(Places& places, const char* p) {
+  // scanner is back in step with a walk that read the last token byte by byte. Inline, as are the
+  // other calls that take `places`: a call would need them in memory (see Refill).
+  [[gnu::always_inline]] bool SkipTo(Places& places, const char* p) {
     for (;;) {
       if (places.next == places.end && !Refill(places)) return false;
       const char* place = places.base + (*places.next & kEntryOffset);
@@ -224,12 +225,19 @@ class BlockScanner {
   }
 
  private:
-  // Lists the next batch that has places into `places`; false when the text has no more.
-  bool Refill(Places& places) {
-    const std::size_t listed = List();
-    if (listed == 0) return false;
-    places = {entries_, entries_ + listed, base_};
+  // Lists the next batch that has places into `places`; false when the text has no more. The
+  // places come back by value from the call that lists them: were `places` passed to it, the walk
+  // would have to keep them in memory throughout, and store and load them again at every token.
+  [[gnu::always_inline]] bool Refill(Places& places) {
+    const Places listed = Listed();
+    if (listed.next == listed.end) return false;
+    places = listed;
     return true;
+  }
+  // The places of the next batch that has any; none when the text has no more.
+  Places Listed() {
+    const std::size_t listed = List();
+    return {entries_, entries_ + listed, base_};
   }
   // Lists the next batch that has places, from `base_` on; the number of places, 0 when the text
   // has no more.

@@ -51,7 +51,8 @@ inline bool LiteralAt(const char* p, const char* end, std::string_view word) {
 
 // The number at `p` when it is well formed and followed by a delimiter or the end: the quick test,
 // which Tokens::Number backs up with the exact one and its messages. False also when in doubt.
-inline bool ScanNumber(const char* p, const char* end, NumberToken& number) {
+// Always inline; ScanNumber below is the same test, called or inlined as the compiler sees fit.
+[[gnu::always_inline]] inline bool ScanNumberInline(const char* p, const char* end, NumberToken& number) {
 #if defined(__SSE2__)
   if (end - p >= 40) {
     // Where the 32 bytes from `p` on are no digits, found at once, so that each run of digits ends
@@ -117,6 +118,8 @@ inline bool ScanNumber(const char* p, const char* end, NumberToken& number) {
   number.end = q;
   return true;
 }
+
+inline bool ScanNumber(const char* p, const char* end, NumberToken& number) { return ScanNumberInline(p, end, number); }
 
 // A string sink receives the content of a string as the grammar reads it:
 //   static constexpr bool kStopAtNonAscii   whether bytes of 0x80 and above need a look

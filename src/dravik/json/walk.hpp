@@ -100,6 +100,9 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
   if constexpr (kPiece) {
     if (link != nullptr) scanner.Watch(&link->stop, &link->listed);
   }
+  // The lambdas below that take tokens from the scanner are handed these places as an argument
+  // rather than capturing them: a captured variable has its address stored in the closure, which
+  // keeps it in memory throughout, to be stored and loaded again at every token.
   typename Scanner::Places places;
   // Whether the scanner's next token is the walk's next token. Without masks never; with them from
   // the start, and after a token read byte by byte again from the next token start the scanner has.
@@ -162,20 +165,20 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     return false;
   };
   // Moves `p` to the next token; false at the end of the text, where every caller expects one.
-  auto next_token = [&]() __attribute__((always_inline)) {
+  auto next_token = [&](typename Scanner::Places& listed) __attribute__((always_inline)) {
     if (in_step) {
-      p = scanner.NextToken(places);
+      p = scanner.NextToken(listed);
     } else {
       p = SkipSpace(p, end);
-      if (scanner.active()) in_step = scanner.SkipTo(places, p);
+      if (scanner.active()) in_step = scanner.SkipTo(listed, p);
     }
     return p < end || tokens.FailEnd();
   };
   // Reads the string whose opening quote is at `p` into `sink`, and its place into `string`.
-  auto read_string = [&](auto& sink, StringToken& string) __attribute__((always_inline)) {
+  auto read_string = [&](auto& sink, StringToken& string, typename Scanner::Places& listed) __attribute__((always_inline)) {
     using Sink = std::remove_cvref_t<decltype(sink)>;
     string.begin = p;
-    const typename Scanner::StringEnd found = in_step ? scanner.Close(places) : typename Scanner::StringEnd{};
+    const typename Scanner::StringEnd found = in_step ? scanner.Close(listed) : typename Scanner::StringEnd{};
     if (found.close != nullptr && !found.escapes && !(Sink::kStopAtNonAscii && found.non_ascii)) {
       sink.Run(p + 1, found.close);
       p = found.close + 1;
@@ -193,7 +196,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     return true;
   };
   // Reads the string value at `p` and tells the visitor.
-  auto string_value = [&]() __attribute__((always_inline)) {
+  auto string_value = [&](typename Scanner::Places& listed) __attribute__((always_inline)) {
     StringToken string;
     std::string* target = nullptr;
     if constexpr (requires { visitor.StringTarget(); }) {
@@ -201,26 +204,26 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     }
     if (target != nullptr) {
       AppendSink decode{*target};
-      if (!read_string(decode, string)) return false;
+      if (!read_string(decode, string, listed)) return false;
     } else {
       CheckSink check;
-      if (!read_string(check, string)) return false;
+      if (!read_string(check, string, listed)) return false;
     }
     if (loud()) visitor.String(string);
     return true;
   };
   // Goes on from the ']' at `bracket` of an array that was walked elsewhere, the scanner in step
   // after it.
-  [[maybe_unused]] auto after_array = [&](const char* bracket) {
+  [[maybe_unused]] auto after_array = [&](const char* bracket, typename Scanner::Places& listed) {
     p = bracket;
-    scanner.Restart(p + 1, places);
+    scanner.Restart(p + 1, listed);
     in_step = scanner.active();
   };
   // At `p`, a comma between two elements of an array: where it is one of the array a helper works
   // on, from the place the helper looks from on, takes the helper's outcome when the helper starts
   // here (and for a text list its tally). 1 when it did, with `p` at the array's ']'; 0 to read on;
   // -1 after the first syntax error.
-  [[maybe_unused]] auto at_comma = [&]() __attribute__((always_inline)) {
+  [[maybe_unused]] auto at_comma = [&](typename Scanner::Places& listed) __attribute__((always_inline)) {
     if constexpr (kPiece) {
       if (split == nullptr && link != nullptr) split = link->Adopt();
     }
@@ -236,7 +239,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
       return -1;
     }
     if constexpr (kTallies) visitor.SharedTexts(split->tally());
-    after_array(split->close());
+    after_array(split->close(), listed);
     drop_split();
     return 1;
   };
@@ -257,7 +260,7 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     if (resume->at_comma) goto after_value_token;
   }
 value:
-  if (!next_token()) return failed();
+  if (!next_token(places)) return failed();
 value_here:  // at the first token of a value
   switch (*p) {
     case '{':
@@ -271,7 +274,7 @@ value_here:  // at the first token of a value
       container(depth) = object;
       ++depth;
       ++p;
-      if (!next_token()) return failed();
+      if (!next_token(places)) return failed();
       if (*p == (object ? '}' : ']')) goto close;
       if constexpr (!kPiece) {
         if (splits_left != 0 && !object && split == nullptr) [[unlikely]] {
@@ -283,7 +286,7 @@ value_here:  // at the first token of a value
               if (!WalkPiece(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers), nullptr)) {
                 return false;
               }
-              after_array(array_end);
+              after_array(array_end, places);
               goto close;
             }
           } else if constexpr (kTallies) {
@@ -300,23 +303,23 @@ value_here:  // at the first token of a value
       goto value_here;
     }
     case '"': {
-      if (!string_value()) return failed();
+      if (!string_value(places)) return failed();
       // In an array, strings tend to follow one another (a list of texts): while the masks give
       // a comma and another string, the next element is read here, without the general steps
       // between values. Anything else goes on where those steps would have taken it.
       if (in_step && depth > 0 && !in_object()) {
         do {
-          if (!next_token()) return failed();
+          if (!next_token(places)) return failed();
           if (*p != ',') goto after_value_token;
           if constexpr (kPiece || kTallies) {
-            if (const int taken = at_comma(); taken != 0) {
+            if (const int taken = at_comma(places); taken != 0) {
               if (taken < 0) return false;
               goto close;
             }
           }
-          if (!next_token()) return failed();
+          if (!next_token(places)) return failed();
           if (*p != '"') goto value_here;
-          if (!string_value()) return failed();
+          if (!string_value(places)) return failed();
         } while (in_step);
       }
       goto after_value;
@@ -339,7 +342,9 @@ value_here:  // at the first token of a value
         return failed();
       }
       NumberToken number;
-      if (in_step && ScanNumber(p, end, number)) {
+      // Inline where numbers may be much of a long text; a call in a short text's walk, whose code
+      // is better kept small.
+      if (in_step && (kSmall ? ScanNumber(p, end, number) : ScanNumberInline(p, end, number))) {
         p = number.end;
       } else {
         in_step = false;
@@ -362,17 +367,17 @@ key:  // at the first token of an object member
     bool read = false;
     if constexpr (requires { visitor.KeySink(); }) {
       if (loud()) {
-        if (!read_string(visitor.KeySink(), key)) return failed();
+        if (!read_string(visitor.KeySink(), key, places)) return failed();
         read = true;
       }
     }
     if (!read) {
       CheckSink check;
-      if (!read_string(check, key)) return failed();
+      if (!read_string(check, key, places)) return failed();
     }
     if (loud() && visitor.Key(key) == Action::kSkip) muted = depth;
   }
-  if (!next_token()) return failed();
+  if (!next_token(places)) return failed();
   if (*p != ':') {
     tokens.FailExpected(p, "':' after an object key");
     return failed();
@@ -388,12 +393,12 @@ after_value:
     tokens.Fail(p, "unexpected text after the top-level value");
     return failed();
   }
-  if (!next_token()) return failed();
+  if (!next_token(places)) return failed();
 after_value_token:  // at the token after a value in a container
   if (in_object()) {
     if (*p == ',') {
       ++p;
-      if (!next_token()) return failed();
+      if (!next_token(places)) return failed();
       goto key;
     }
     if (*p != '}') {
@@ -403,7 +408,7 @@ after_value_token:  // at the token after a value in a container
   } else {
     if (*p == ',') {
       if constexpr (kPiece || kTallies) {
-        if (const int taken = at_comma(); taken != 0) {
+        if (const int taken = at_comma(places); taken != 0) {
           if (taken < 0) return false;
           goto close;
         }
