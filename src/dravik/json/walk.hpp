@@ -175,7 +175,8 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     return p < end || tokens.FailEnd();
   };
   // Reads the string whose opening quote is at `p` into `sink`, and its place into `string`.
-  auto read_string = [&](auto& sink, StringToken& string, typename Scanner::Places& listed) __attribute__((always_inline)) {
+  auto read_string = [&](auto& sink, StringToken& string,
+                         typename Scanner::Places& listed) __attribute__((always_inline)) {
     using Sink = std::remove_cvref_t<decltype(sink)>;
     string.begin = p;
     const typename Scanner::StringEnd found = in_step ? scanner.Close(listed) : typename Scanner::StringEnd{};
