@@ -768,6 +768,54 @@ TEST_F(SplitWalk, JsonTestSuiteCasesAsElements) {
 
 TEST_F(SplitWalk, RandomTexts) { ExpectSameAsOneThread(RandomTexts(23, 1500, 200)); }
 
+TEST_F(SplitWalk, ArraysWalkedAlone) {
+  // Where no helper shares a skipped array, the walk of a long text still takes it as a piece, on
+  // its own: it must tell and find what bytes alone do, errors and cut texts included. White space
+  // after the array makes each text long.
+  std::mt19937 random(26);
+  constexpr std::string_view kBad[] = {"x", "\"", ",", "]", "}", "[", "\\", "\x01", ":"};
+  const std::string blanks(kSmallText, ' ');
+  std::vector<std::string> texts;
+  for (int round = 0; round < 60; ++round) {
+    const std::string array = RandomArray(random, 20 + random() % 40);
+    const std::string text = Cat({"{\"skip\": ", array, ", \"b\": [2]}"});
+    texts.push_back(text + blanks);
+    const std::size_t at = 9 + random() % (text.size() - 9);
+    texts.push_back(Cat({text.substr(0, at), kBad[random() % std::size(kBad)], text.substr(at + 1), blanks}));
+    texts.push_back(text.substr(0, at) + blanks);
+  }
+  const std::size_t before = PiecesWalkedAlone();
+  for (const std::string& text : texts) {
+    UseSplitMinimum(0);
+    const std::string want = Walked(text, ScanLevel::kBytes, Mode::kMuted);
+    UseSplitMinimum(1, 0);
+    EXPECT_EQ(Walked(text, Widest(), Mode::kMuted), want) << Shown(text);
+  }
+  EXPECT_GT(PiecesWalkedAlone() - before, 100U);
+
+  // And by default, from a megabyte of text on, through the library's front door.
+  UseSplitMinimum(0);
+  const std::string large = Cat({"{\"general\": {\"no_update\": true}, \"unknown_bulk\": ",
+                                 RandomArray(random, 80000), ", \"network\": {\"socket_timeout\": 30}}"});
+  ASSERT_GT(large.size(), std::size_t{1} << 20);
+  for (const std::string& text : {large, Cat({large.substr(0, large.size() / 2), "}", large.substr(large.size() / 2 + 1)})}) {
+    UseScanLevel(ScanLevel::kBytes);
+    FlagConfig want;
+    const ErrorPtr want_error = ReadConfig(text, want);
+    UseScanLevel(Widest());
+    const std::size_t alone_before = PiecesWalkedAlone();
+    FlagConfig got;
+    const ErrorPtr got_error = ReadConfig(text, got);
+    EXPECT_GT(PiecesWalkedAlone() - alone_before, 0U);
+    ASSERT_EQ(got_error == nullptr, want_error == nullptr);
+    if (want_error != nullptr) {
+      EXPECT_EQ(got_error->Message(), want_error->Message());
+    } else {
+      EXPECT_TRUE(got == want);
+    }
+  }
+}
+
 // Through the library's front door: a large unknown list read with helpers, right or wrong, gives
 // the same configuration or the same message as without them.
 TEST_F(SplitWalk, ReadConfigAgrees) {

@@ -34,6 +34,10 @@ constexpr std::size_t kLateMinimum = std::size_t{1} << 20;
 // Late helpers in turn at most; each takes half of what was left.
 constexpr unsigned kMostLevels = 8;
 
+// A skipped array is walked as a piece alone from this much text on: the batch of the scanner
+// listed twice over is then a small part of what the piece saves.
+constexpr std::size_t kAloneMinimum = std::size_t{1} << 20;
+
 // Helpers at most: beyond a few, the walk's time is mostly what no thread shares (starting and
 // ending the process, mapping the text).
 constexpr std::size_t kMostHelpers = 3;
@@ -41,6 +45,7 @@ constexpr std::size_t kMostHelpers = 3;
 std::atomic<std::size_t> g_minimum{0};
 std::atomic<std::size_t> g_taken{0};
 std::atomic<std::size_t> g_late_taken{0};
+std::atomic<std::size_t> g_alone{0};
 std::atomic<std::size_t> g_helpers{1};
 
 // The processors the process may run on, less one.
@@ -180,6 +185,7 @@ struct Tally {
 
 bool WalkPiece(const Resume& resume, const char* end, SyntaxError& error, const char*& closed, PieceLink* link,
                std::unique_ptr<Split> next, TextTally* tally) {
+  if (link == nullptr && next == nullptr) g_alone.fetch_add(1, std::memory_order_relaxed);
   if (tally != nullptr) {
     Tally visitor{*tally};
     return walk_detail::Run<true>(resume.at, end, visitor, error, Threads::kOne, &resume, &closed, link, std::move(next));
@@ -223,6 +229,11 @@ bool Split::Possible(std::size_t bytes) {
   const std::size_t minimum = g_minimum.load(std::memory_order_relaxed);
   if (minimum != 0) return bytes >= minimum;
   return bytes >= kDefaultMinimum && SpareProcessors() > 0;
+}
+
+bool Split::Alone(std::size_t bytes) {
+  const std::size_t minimum = g_minimum.load(std::memory_order_relaxed);
+  return bytes >= (minimum != 0 ? minimum : kAloneMinimum);
 }
 
 Split::~Split() {
@@ -317,6 +328,7 @@ Split::Step Split::Arrive(const char* comma) {
 
 std::size_t SplitsTaken() { return g_taken.load(std::memory_order_relaxed); }
 std::size_t LateSplitsTaken() { return g_late_taken.load(std::memory_order_relaxed); }
+std::size_t PiecesWalkedAlone() { return g_alone.load(std::memory_order_relaxed); }
 
 void UseSplitMinimum(std::size_t bytes, std::size_t helpers) {
   g_minimum.store(bytes, std::memory_order_relaxed);

@@ -80,6 +80,11 @@ class Split {
   // Whether Start may ever give helpers for an array in a text of `bytes` bytes: not when the text
   // is shorter than what helpers are started for, nor when the process may run on one processor.
   static bool Possible(std::size_t bytes);
+  // Whether a skipped array with `bytes` of text from its first element on, which no helper
+  // shares, is still walked as a piece, alone: from a megabyte on, or from the minimum a test sets.
+  // A piece is told nothing, and its walk, whose state is far smaller than a visitor's walk, is the
+  // quicker one; what it costs is one batch of the scanner listed twice over.
+  static bool Alone(std::size_t bytes);
 
   Split(const Split&) = delete;
   Split& operator=(const Split&) = delete;
@@ -150,13 +155,15 @@ class Split {
 // from its '[' on is split among `helpers` helpers, however many processors the process may use,
 // and walks wait for each helper's guess rather than go on without it. The last helper starts its
 // walk only once the walk that deals with it arrives, so that a late helper is tried wherever
-// `bytes` of text are left. 0 bytes brings back the default (several megabytes, a helper for each
-// processor after the first, up to three, late helpers for a megabyte or more, and no waiting).
+// `bytes` of text are left; with no helpers, such an array is walked as a piece alone. 0 bytes
+// brings back the default (several megabytes, a helper for each processor after the first, up to
+// three, late helpers for a megabyte or more, pieces alone from a megabyte on, and no waiting).
 void UseSplitMinimum(std::size_t bytes, std::size_t helpers = 1);
 
-// How many times so far in this process a walk took a helper's outcome, and how many of those
-// were a late helper's: for tests.
+// How many times so far in this process a walk took a helper's outcome, how many of those were a
+// late helper's, and how many arrays were walked as pieces alone: for tests.
 std::size_t SplitsTaken();
 std::size_t LateSplitsTaken();
+std::size_t PiecesWalkedAlone();
 
 }  // namespace dravik::json

@@ -158,6 +158,12 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
                                              Split::Possible(static_cast<std::size_t>(end - begin))
                                          ? 4
                                          : 0;
+  // Skipped arrays a walk from the start of a long text may still walk as pieces alone where no
+  // helper shares them (Split::Alone): a few in all, as each lists a batch of the scanner twice.
+  // Never in a short text's walk, whose code is better kept small.
+  constexpr bool kAlone = !kPiece && !kSmall;
+  [[maybe_unused]] int alone_left =
+      kAlone && scanner.active() && Split::Alone(static_cast<std::size_t>(end - begin)) ? 4 : 0;
 
   auto in_object = [&] { return container(depth - 1); };
   auto failed = [&] {
@@ -278,11 +284,18 @@ value_here:  // at the first token of a value
       if (!next_token(places)) return failed();
       if (*p == (object ? '}' : ']')) goto close;
       if constexpr (!kPiece) {
-        if (splits_left != 0 && !object && split == nullptr) [[unlikely]] {
+        if ((splits_left != 0 || (kAlone && alone_left != 0)) && !object && split == nullptr) [[unlikely]] {
           if (!loud()) {
-            // A skipped array with much text after it: walked as a piece, shared out with helpers.
-            if (std::unique_ptr<Split> helpers = Split::Start(p, end, depth)) {
-              --splits_left;
+            // A skipped array with much text after it: walked as a piece, shared out with helpers,
+            // or alone where there are none.
+            std::unique_ptr<Split> helpers = splits_left != 0 ? Split::Start(p, end, depth) : nullptr;
+            if (helpers != nullptr ||
+                (kAlone && alone_left != 0 && Split::Alone(static_cast<std::size_t>(end - p)))) {
+              if (helpers != nullptr) {
+                --splits_left;
+              } else {
+                --alone_left;
+              }
               const char* array_end = nullptr;
               if (!WalkPiece(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers), nullptr)) {
                 return false;
@@ -292,7 +305,7 @@ value_here:  // at the first token of a value
             }
           } else if constexpr (kTallies) {
             // A text list: the walk goes on telling its elements, up to where helpers take over.
-            if (visitor.ShareTexts()) {
+            if (splits_left != 0 && visitor.ShareTexts()) {
               owned = Split::Start(p, end, depth, true);
               split = owned.get();
               if (split != nullptr) --splits_left;
