@@ -798,7 +798,8 @@ TEST_F(SplitWalk, ArraysWalkedAlone) {
   const std::string large = Cat({"{\"general\": {\"no_update\": true}, \"unknown_bulk\": ",
                                  RandomArray(random, 80000), ", \"network\": {\"socket_timeout\": 30}}"});
   ASSERT_GT(large.size(), std::size_t{1} << 20);
-  for (const std::string& text : {large, Cat({large.substr(0, large.size() / 2), "}", large.substr(large.size() / 2 + 1)})}) {
+  const std::size_t half = large.size() / 2;
+  for (const std::string& text : {large, Cat({large.substr(0, half), "}", large.substr(half + 1)})}) {
     UseScanLevel(ScanLevel::kBytes);
     FlagConfig want;
     const ErrorPtr want_error = ReadConfig(text, want);
