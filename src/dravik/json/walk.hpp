@@ -158,12 +158,11 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
                                              Split::Possible(static_cast<std::size_t>(end - begin))
                                          ? 4
                                          : 0;
-  // Skipped arrays a walk from the start of a long text may still walk as pieces alone where no
-  // helper shares them (Split::Alone): a few in all, as each lists a batch of the scanner twice.
-  // Never in a short text's walk, whose code is better kept small.
+  // Skipped arrays a walk from the start may still walk as pieces alone where no helper shares
+  // them and much text is left (Split::Alone): a few in all, as each lists a batch of the scanner
+  // twice. Never in a short text's walk, whose code is better kept small.
   constexpr bool kAlone = !kPiece && !kSmall;
-  [[maybe_unused]] int alone_left =
-      kAlone && scanner.active() && Split::Alone(static_cast<std::size_t>(end - begin)) ? 4 : 0;
+  [[maybe_unused]] int alone_left = kAlone && scanner.active() ? 4 : 0;
 
   auto in_object = [&] { return container(depth - 1); };
   auto failed = [&] {
