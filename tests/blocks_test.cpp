@@ -376,6 +376,33 @@ std::vector<std::string> RandomTexts(unsigned seed, int count, std::size_t most)
 
 TEST_F(BlockScan, RandomTexts) { ExpectSameAsBytes(RandomTexts(12, 3000, 120)); }
 
+// What ReadConfig makes of a text: the configuration, or the error.
+struct ReadOutcome {
+  FlagConfig config;
+  ErrorPtr error;
+};
+
+ReadOutcome ReadOf(std::string_view text) {
+  ReadOutcome outcome;
+  outcome.error = ReadConfig(text, outcome.config);
+  return outcome;
+}
+
+void ExpectSameRead(const ReadOutcome& got, const ReadOutcome& want) {
+  ASSERT_EQ(got.error == nullptr, want.error == nullptr);
+  if (want.error != nullptr) {
+    EXPECT_EQ(got.error->Message(), want.error->Message());
+  } else {
+    EXPECT_TRUE(got.config == want.config);
+  }
+}
+
+// A configuration whose bulk is `array`, under a key that selects nothing, between two groups.
+std::string UnknownBulk(std::string_view array) {
+  return Cat({"{\"general\": {\"no_update\": true}, \"unknown_bulk\": ", array,
+              ", \"network\": {\"socket_timeout\": 30}}"});
+}
+
 // Through the library's front door as well: the same configuration or the same message.
 TEST_F(BlockScan, ReadConfigAgrees) {
   const std::string members = Contents(fs::path(DRAVIK_TEST_DATA) / "all_members.json");
@@ -383,18 +410,11 @@ TEST_F(BlockScan, ReadConfigAgrees) {
   for (std::size_t size = 0; size < members.size(); size += 7) texts.push_back(members.substr(0, size));
   for (const std::string& text : texts) {
     UseScanLevel(ScanLevel::kBytes);
-    FlagConfig want;
-    const ErrorPtr want_error = ReadConfig(text, want);
+    const ReadOutcome want = ReadOf(text);
     for (ScanLevel level : MaskLevels()) {
+      SCOPED_TRACE(std::string(Name(level)) + " on " + std::to_string(text.size()) + " bytes");
       UseScanLevel(level);
-      FlagConfig got;
-      const ErrorPtr got_error = ReadConfig(text, got);
-      ASSERT_EQ(got_error == nullptr, want_error == nullptr) << Name(level) << " on " << text.size() << " bytes";
-      if (want_error != nullptr) {
-        EXPECT_EQ(got_error->Message(), want_error->Message()) << Name(level);
-      } else {
-        EXPECT_TRUE(got == want) << Name(level);
-      }
+      ExpectSameRead(ReadOf(text), want);
     }
   }
 }
@@ -795,25 +815,17 @@ TEST_F(SplitWalk, ArraysWalkedAlone) {
 
   // And by default, from a megabyte of text on, through the library's front door.
   UseSplitMinimum(0);
-  const std::string large = Cat({"{\"general\": {\"no_update\": true}, \"unknown_bulk\": ",
-                                 RandomArray(random, 80000), ", \"network\": {\"socket_timeout\": 30}}"});
+  const std::string large = UnknownBulk(RandomArray(random, 80000));
   ASSERT_GT(large.size(), std::size_t{1} << 20);
   const std::size_t half = large.size() / 2;
   for (const std::string& text : {large, Cat({large.substr(0, half), "}", large.substr(half + 1)})}) {
     UseScanLevel(ScanLevel::kBytes);
-    FlagConfig want;
-    const ErrorPtr want_error = ReadConfig(text, want);
+    const ReadOutcome want = ReadOf(text);
     UseScanLevel(Widest());
     const std::size_t alone_before = PiecesWalkedAlone();
-    FlagConfig got;
-    const ErrorPtr got_error = ReadConfig(text, got);
+    const ReadOutcome got = ReadOf(text);
     EXPECT_GT(PiecesWalkedAlone() - alone_before, 0U);
-    ASSERT_EQ(got_error == nullptr, want_error == nullptr);
-    if (want_error != nullptr) {
-      EXPECT_EQ(got_error->Message(), want_error->Message());
-    } else {
-      EXPECT_TRUE(got == want);
-    }
+    ExpectSameRead(got, want);
   }
 }
 
@@ -821,9 +833,7 @@ TEST_F(SplitWalk, ArraysWalkedAlone) {
 // the same configuration or the same message as without them.
 TEST_F(SplitWalk, ReadConfigAgrees) {
   std::mt19937 random(24);
-  const std::string array = RandomArray(random, 3000);
-  const std::string good = Cat({"{\"general\": {\"no_update\": true}, \"unknown_bulk\": ", array,
-                                ", \"network\": {\"socket_timeout\": 30}}"});
+  const std::string good = UnknownBulk(RandomArray(random, 3000));
   std::vector<std::string> texts = {good};
   for (std::size_t at = good.size() / 3; at < good.size(); at += good.size() / 7) {
     texts.push_back(Cat({good.substr(0, at), "}", good.substr(at + 1)}));
@@ -832,17 +842,9 @@ TEST_F(SplitWalk, ReadConfigAgrees) {
   const std::size_t before = SplitsTaken();
   for (const std::string& text : texts) {
     UseSplitMinimum(0);
-    FlagConfig want;
-    const ErrorPtr want_error = ReadConfig(text, want);
+    const ReadOutcome want = ReadOf(text);
     UseSplitMinimum(1, 3);
-    FlagConfig got;
-    const ErrorPtr got_error = ReadConfig(text, got);
-    ASSERT_EQ(got_error == nullptr, want_error == nullptr);
-    if (want_error != nullptr) {
-      EXPECT_EQ(got_error->Message(), want_error->Message());
-    } else {
-      EXPECT_TRUE(got == want);
-    }
+    ExpectSameRead(ReadOf(text), want);
   }
   EXPECT_GT(SplitsTaken() - before, 0U);
 }
