@@ -9,11 +9,12 @@ nearly every 64 KiB of the text; gathered, in four.
 
 usage: tools/startup_order.py BUILD_DIR DOCUMENT... > cmake/startup-order.ld
 
-Builds dravik in BUILD_DIR (a Release build without the order, with a linker map), runs
-`dravik json-to-flags` on each DOCUMENT under valgrind's lackey tool, which lists every instruction
-run, and prints the linker script. Needs cmake, valgrind and GNU ld. Regenerate it when the code on
-that road changes much; a function the script names no longer, or not yet, is linked where it
-would be without the script, so a stale script costs speed only.
+Builds dravik in BUILD_DIR (a profile-guided Release build, as the release preset makes, without
+the order and with a linker map), runs `dravik json-to-flags` on each DOCUMENT under valgrind's
+lackey tool, which lists every instruction run, and prints the linker script. Needs cmake, valgrind
+and GNU ld. Regenerate it when the code on that road changes much; a function the script names no
+longer, or not yet, is linked where it would be without the script, so a stale script costs speed
+only.
 """
 import bisect
 import os
@@ -47,7 +48,7 @@ def run(*command, **options):
 def build(build_dir):
     map_file = os.path.join(build_dir, "dravik.map")
     run("cmake", "-S", ".", "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-        "-DDRAVIK_BUILD_TESTS=OFF", "-DDRAVIK_STARTUP_ORDER=OFF",
+        "-DDRAVIK_BUILD_TESTS=OFF", "-DDRAVIK_STARTUP_ORDER=OFF", "-DDRAVIK_PGO=ON",
         "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=" + os.path.abspath(map_file), stdout=subprocess.DEVNULL)
     run("cmake", "--build", build_dir, "--target", "dravik", stdout=subprocess.DEVNULL)
     return os.path.join(build_dir, "dravik"), map_file
@@ -110,11 +111,16 @@ def pattern(name, source):
         member = re.sub(r"^(crtbegin|crtend)\w*\.o$", r"\1*.o", member)
         return "*%s(%s)" % (member, name)
     # dravik's own code, by function: a section of GCC's clones (name.constprop.0 and the like)
-    # stands for the function and all its clones, which another compiler may make differently.
-    base = name.split(".")
-    if len(base) > 3 and base[2].startswith("_Z"):
-        stem = ".".join(base[:3])
-        return "*(%s %s.*)" % (stem, stem)
+    # stands for the function and all its clones, which another compiler may make differently. A
+    # build with profiles puts a function that runs often into .text.hot.NAME, and the parts of one
+    # that run seldom into .text.unlikely.NAME. A function met in .text.NAME or .text.hot.NAME is
+    # named in both forms, so that one script serves builds with and without profiles; a part met
+    # in .text.unlikely.NAME is named as it is.
+    m = re.match(r"^\.text\.(hot\.|unlikely\.)?(_Z[^.]*)(\..*)?$", name)
+    if m:
+        kinds = ["unlikely."] if m.group(1) == "unlikely." else ["", "hot."]
+        return "*(%s)" % " ".join(".text.%s%s%s" % (kind, m.group(2), tail) for kind in kinds
+                                  for tail in ("", ".*"))
     return "*(%s)" % name
 
 
