@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target: any bytes as a JSON document, read with the block scanner of some level (for half of
-// the inputs with every skipped array split among helper threads) and byte by byte alike, then
-// conversion, validation and Clone on every document that reads.
+// Fuzz target: any bytes as a JSON document, read with the block scanner of some level and byte by
+// byte alike, then conversion, validation and Clone on every document that reads.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -14,7 +13,6 @@
 #include "dravik/errors.hpp"
 #include "dravik/flag.hpp"
 #include "dravik/json/blocks.hpp"
-#include "dravik/json/split.hpp"
 
 namespace {
 
@@ -47,10 +45,8 @@ void CheckFlags(const dravik::Flags& flags) {
   }
 }
 
-// Reads `json` at one of the levels with masks that run here (a different one from input to input),
-// for inputs of an even size with none to three helpers for every skipped array (threads are slow
-// to start, and the other half keeps the rate up; with none, a text of 4 KiB or more walks such an
-// array as a piece alone), and byte by byte: both must store the same or fail with the same message.
+// Reads `json` at one of the levels with masks that run here (a different one from input to input)
+// and byte by byte: both must store the same or fail with the same message.
 dravik::ErrorPtr ReadBothWays(std::string_view json, dravik::FlagConfig& config) {
   using dravik::json::ScanLevel;
   std::vector<ScanLevel> levels;
@@ -63,9 +59,7 @@ dravik::ErrorPtr ReadBothWays(std::string_view json, dravik::FlagConfig& config)
   dravik::FlagConfig by_bytes;
   const dravik::ErrorPtr bytes_error = dravik::ReadConfig(json, by_bytes);
   dravik::json::UseScanLevel(levels[json.size() % levels.size()]);
-  if (json.size() % 2 == 0) dravik::json::UseSplitMinimum(1, json.size() / 2 % 4);
   dravik::ErrorPtr error = dravik::ReadConfig(json, config);
-  dravik::json::UseSplitMinimum(0);
   dravik::json::UseScanLevel(active);
   DRAVIK_REQUIRE((error == nullptr) == (bytes_error == nullptr));
   if (error != nullptr) {

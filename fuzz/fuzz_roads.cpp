@@ -4,8 +4,7 @@
 // written into its buffer) gives exactly what a library caller gets from ReadConfig, ToFlags and
 // Flag::String, error message included. So do the visits of both configurations to a visitor that
 // makes each line on its own, runs of a list's flags included. Reading with a report changes
-// nothing but the report. For half of the inputs the executable's road shares every skipped array
-// and deferred text list out among helper threads, and must still agree.
+// nothing but the report.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,7 +18,6 @@
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/flag.hpp"
-#include "dravik/json/split.hpp"
 #include "dravik/visit.hpp"
 
 namespace {
@@ -131,9 +129,7 @@ void CheckReport(std::string_view json) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view json(reinterpret_cast<const char*>(data), size);
   const Printed library = LibraryRoad(json);
-  if (size % 2 == 0) dravik::json::UseSplitMinimum(1, 1 + size / 2 % 3);
   const Printed executable = ExecutableRoad(json);
-  dravik::json::UseSplitMinimum(0);
   DRAVIK_REQUIRE(executable.out == library.out);
   DRAVIK_REQUIRE(executable.err == library.err);
   if (library.err.empty()) CheckVisits(json, library.out);

@@ -23,7 +23,6 @@
 #include "dravik/errors.hpp"
 #include "dravik/flag.hpp"
 #include "dravik/json/blocks.hpp"
-#include "dravik/json/split.hpp"
 #include "dravik/json/walk.hpp"
 #include "dravik/visit.hpp"
 
@@ -137,7 +136,7 @@ struct DecodingTrace : Trace {
 
 // Everything a walk of `text` at `level` in `mode` tells. The text is copied into a block of its
 // exact size, so that the address sanitizer sees any read past its end.
-std::string Walked(std::string_view text, ScanLevel level, Mode mode, Threads threads = Threads::kOne) {
+std::string Walked(std::string_view text, ScanLevel level, Mode mode) {
   UseScanLevel(level);
   const std::unique_ptr<char[]> copy(new char[text.size() + 1]);
   if (!text.empty()) std::memcpy(copy.get(), text.data(), text.size());
@@ -147,11 +146,11 @@ std::string Walked(std::string_view text, ScanLevel level, Mode mode, Threads th
   bool ok = false;
   if (mode == Mode::kDecode) {
     DecodingTrace trace(copy.get(), mode);
-    ok = Walk(exact, trace, error, threads);
+    ok = Walk(exact, trace, error);
     log = std::move(trace.log);
   } else {
     Trace trace(copy.get(), mode);
-    ok = Walk(exact, trace, error, threads);
+    ok = Walk(exact, trace, error);
     log = std::move(trace.log);
   }
   if (!ok) log += "error at " + std::to_string(error.at - copy.get()) + ": " + error.reason;
@@ -654,41 +653,30 @@ TEST_F(BlockScan, TextListsAtEveryLevel) {
   }
 }
 
-// ---- Large arrays in several threads --------------------------------------------------------------
+// ---- Large skipped arrays walked as pieces --------------------------------------------------------
 
-class SplitWalk : public BlockScan {
- protected:
-  void TearDown() override {
-    UseSplitMinimum(0);
-    BlockScan::TearDown();
-  }
-
-  // With every muted array split among one to three helpers (in turn from text to text, as threads
-  // are slow to start), a walk tells and finds exactly what a walk by bytes alone does. Returns how
-  // many splits were taken, so that a test can tell that its texts make them happen.
-  static std::size_t ExpectSameAsOneThread(const std::vector<std::string>& texts) {
-    const std::size_t before = SplitsTaken();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const std::size_t helpers = 1 + i % 3;
-      for (Mode mode : {Mode::kMuted, Mode::kAlternate}) {
-        UseSplitMinimum(0);
-        const std::string want = Walked(texts[i], ScanLevel::kBytes, mode);
-        UseSplitMinimum(1, helpers);
-        const std::string got = Walked(texts[i], Widest(), mode, Threads::kSeveral);
+// With `text` made long enough that its skipped arrays are walked as pieces (blanks after it), a
+// walk at every level with masks tells and finds exactly what a walk by bytes alone does, with the
+// arrays muted in part of the text or throughout.
+void ExpectSameInPieces(const std::vector<std::string>& texts) {
+  const std::string blanks(kPieceMinimum, ' ');
+  for (const std::string& text : texts) {
+    const std::string padded = text + blanks;
+    for (Mode mode : {Mode::kMuted, Mode::kAlternate}) {
+      const std::string want = Walked(padded, ScanLevel::kBytes, mode);
+      for (ScanLevel level : MaskLevels()) {
+        const std::string got = Walked(padded, level, mode);
         if (got != want) {
-          ADD_FAILURE() << helpers << " helpers in mode " << static_cast<int>(mode) << " on \"" << Shown(texts[i])
+          ADD_FAILURE() << Name(level) << " in mode " << static_cast<int>(mode) << " on \"" << Shown(text)
                         << "\"\n  got:  " << got << "\n  want: " << want;
-          break;
+          return;
         }
       }
     }
-    return SplitsTaken() - before;
   }
+}
 
-  static ScanLevel Widest() { return MaskLevels().back(); }
-};
-
-// Elements of every kind, and strings whose commas, quotes and backslashes could mislead a guess.
+// Elements of every kind, and strings with commas, quotes and backslashes.
 constexpr std::string_view kElements[] = {
     "0", "-12.5e+3", "true", "false", "null", "\"\"", "\"a, b\"", "\", \"", "\"\\\", [\"", "\"\\\\\"",
     "\"\xc3\xa9,\"", "[]", "{}", "[1, [2, [3]]]", "{\"k\": \"v\", \"n\": [1, {\"x\": null}]}",
@@ -706,147 +694,69 @@ std::string RandomArray(std::mt19937& random, std::size_t count) {
   return array + "]";
 }
 
-// `array` as the last of four members of an object, skipped in both modes. A helper guesses the
-// lowest comma it meets, so members after the array would draw most guesses out of it; the tests
-// that want those have them.
+// `array` as the last of four members of an object, skipped in both modes.
 std::string AsMember(std::string_view array) {
   return Cat({"{\"a\": [1], \"b\": 2, \"c\": {}, \"skip\": ", array, "}"});
 }
 
-TEST_F(SplitWalk, WellFormedArrays) {
+TEST_F(BlockScan, PiecesOfWellFormedArrays) {
   std::mt19937 random(21);
   std::vector<std::string> texts;
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 25; ++round) {
     const std::string array = RandomArray(random, 20 + random() % 60);
     texts.push_back(array);
     texts.push_back(AsMember(array));
-    // Nested in another array, and followed by more text.
+    // Nested in another array, and followed by more text; more skipped arrays than are walked as
+    // pieces.
     texts.push_back(Cat({"[", array, ", ", array, "]"}));
     texts.push_back(Cat({"{\"skip\": ", array, ", \"b\": [2, 3]}"}));
+    texts.push_back(Cat({"{\"s\": ", array, ", \"t\": ", array, ", \"u\": ", array, ", \"v\": ", array,
+                         ", \"w\": ", array, ", \"x\": ", array, "}"}));
   }
-  const std::size_t late_before = LateSplitsTaken();
-  EXPECT_GT(ExpectSameAsOneThread(texts), 100U);
-  // The last helper's part handed on, in turn, to the walk that arrived first.
-  EXPECT_GT(LateSplitsTaken() - late_before, 100U);
+  ExpectSameInPieces(texts);
 }
 
-TEST_F(SplitWalk, ErrorsAnywhere) {
-  // One byte changed, taken out or the text cut, at places all through the array, so that errors
-  // fall before, at and after the helpers' commas.
+TEST_F(BlockScan, PiecesWithErrorsAnywhere) {
+  // One byte changed, taken out or the text cut, at places all through the array.
   std::mt19937 random(22);
   constexpr std::string_view kBad[] = {"x", "\"", ",", "]", "}", "[", "{", "\\", "\x01", "\n", ":", "1"};
   std::vector<std::string> texts;
-  for (int round = 0; round < 4; ++round) {
-    const std::string text = AsMember(RandomArray(random, 40));
-    for (std::size_t at = AsMember("").size() - 1; at < text.size(); at += 1 + random() % 7) {
-      texts.push_back(Cat({text.substr(0, at), kBad[random() % std::size(kBad)], text.substr(at + 1)}));
-      texts.push_back(Cat({text.substr(0, at), text.substr(at + 1)}));
-      texts.push_back(text.substr(0, at));
-    }
+  const std::string text = AsMember(RandomArray(random, 40));
+  for (std::size_t at = AsMember("").size() - 1; at < text.size(); at += 1 + random() % 13) {
+    texts.push_back(Cat({text.substr(0, at), kBad[random() % std::size(kBad)], text.substr(at + 1)}));
+    texts.push_back(Cat({text.substr(0, at), text.substr(at + 1)}));
+    texts.push_back(text.substr(0, at));
   }
-  const std::size_t late_before = LateSplitsTaken();
-  EXPECT_GT(ExpectSameAsOneThread(texts), 100U);
-  EXPECT_GT(LateSplitsTaken() - late_before, 100U);
+  ExpectSameInPieces(texts);
 }
 
-TEST_F(SplitWalk, NestingLimitInAHelpersPart) {
-  // More text before the brackets than in them, so that the first helper's comma comes before.
-  auto zeros = [](int count) {
-    std::string many;
-    for (int i = 0; i < count; ++i) many += "0,\n";
-    return many;
+TEST_F(BlockScan, NestingLimitInAPiece) {
+  auto nested = [](std::size_t levels) {
+    return Cat({"[0, ", std::string(levels, '['), std::string(levels, ']'), ", 0]"});
   };
-  auto nested = [&](std::size_t levels) {
-    return Cat({"[", zeros(10000), std::string(levels, '['), std::string(levels, ']'), ",\n", zeros(400), "0]"});
-  };
-  // A helper's comma in an array inside the one it was started for: its depth is not the helper's.
-  auto inner = [&](std::size_t levels) {
-    return Cat({"[[", zeros(10000), std::string(levels, '['), std::string(levels, ']'), "]]"});
-  };
-  // The outermost array and 9,999 more are as deep as a text may go; one more is too deep. Each text
-  // three times, for one, two and three helpers.
-  std::vector<std::string> texts;
-  for (const std::string& text : {nested(kMaxDepth - 1), nested(kMaxDepth), AsMember(nested(kMaxDepth - 2)),
-                                  AsMember(nested(kMaxDepth - 1)), inner(kMaxDepth - 2), inner(kMaxDepth - 1)}) {
-    texts.insert(texts.end(), 3, text);
-  }
-  EXPECT_GT(ExpectSameAsOneThread(texts), 0U);
+  // The outermost array and 9,999 more are as deep as a text may go; one more is too deep, with the
+  // piece begun at the top or one level down.
+  ExpectSameInPieces({nested(kMaxDepth - 1), nested(kMaxDepth), AsMember(nested(kMaxDepth - 2)),
+                      AsMember(nested(kMaxDepth - 1))});
 }
 
-TEST_F(SplitWalk, JsonTestSuiteCasesAsElements) {
-  std::vector<std::string> texts;
-  for (const auto& entry : fs::directory_iterator(fs::path(DRAVIK_TEST_DATA) / "JSONTestSuite" / "test_parsing")) {
-    if (entry.path().extension() != ".json") continue;
-    const std::string text = Contents(entry.path());
-    std::string array = "[";
-    for (int i = 0; i < 6; ++i) array += text + (i < 5 ? ",\n" : "]");
-    texts.push_back(AsMember(array));
-  }
-  ASSERT_GT(texts.size(), 300U);
-  ExpectSameAsOneThread(texts);
-}
-
-TEST_F(SplitWalk, RandomTexts) { ExpectSameAsOneThread(RandomTexts(23, 1500, 200)); }
-
-TEST_F(SplitWalk, ArraysWalkedAlone) {
-  // Where no helper shares a skipped array, the walk of a long text still takes it as a piece, on
-  // its own: it must tell and find what bytes alone do, errors and cut texts included. White space
-  // after the array makes each text long.
+// Through the library's front door, from a megabyte of text on: the same configuration or the
+// same message.
+TEST_F(BlockScan, ReadConfigAgreesOnPieces) {
   std::mt19937 random(26);
-  constexpr std::string_view kBad[] = {"x", "\"", ",", "]", "}", "[", "\\", "\x01", ":"};
-  const std::string blanks(kSmallText, ' ');
-  std::vector<std::string> texts;
-  for (int round = 0; round < 60; ++round) {
-    const std::string array = RandomArray(random, 20 + random() % 40);
-    const std::string text = Cat({"{\"skip\": ", array, ", \"b\": [2]}"});
-    texts.push_back(text + blanks);
-    const std::size_t at = 9 + random() % (text.size() - 9);
-    texts.push_back(Cat({text.substr(0, at), kBad[random() % std::size(kBad)], text.substr(at + 1), blanks}));
-    texts.push_back(text.substr(0, at) + blanks);
-  }
-  const std::size_t before = PiecesWalkedAlone();
-  for (const std::string& text : texts) {
-    UseSplitMinimum(0);
-    const std::string want = Walked(text, ScanLevel::kBytes, Mode::kMuted);
-    UseSplitMinimum(1, 0);
-    EXPECT_EQ(Walked(text, Widest(), Mode::kMuted), want) << Shown(text);
-  }
-  EXPECT_GT(PiecesWalkedAlone() - before, 100U);
-
-  // And by default, from a megabyte of text on, through the library's front door.
-  UseSplitMinimum(0);
   const std::string large = UnknownBulk(RandomArray(random, 80000));
-  ASSERT_GT(large.size(), std::size_t{1} << 20);
+  ASSERT_GT(large.size(), kPieceMinimum);
   const std::size_t half = large.size() / 2;
-  for (const std::string& text : {large, Cat({large.substr(0, half), "}", large.substr(half + 1)})}) {
+  for (const std::string& text : {large, Cat({large.substr(0, half), "}", large.substr(half + 1)}),
+                                  large.substr(0, large.size() - 40)}) {
     UseScanLevel(ScanLevel::kBytes);
     const ReadOutcome want = ReadOf(text);
-    UseScanLevel(Widest());
-    const std::size_t alone_before = PiecesWalkedAlone();
-    const ReadOutcome got = ReadOf(text);
-    EXPECT_GT(PiecesWalkedAlone() - alone_before, 0U);
-    ExpectSameRead(got, want);
+    for (ScanLevel level : MaskLevels()) {
+      SCOPED_TRACE(Name(level));
+      UseScanLevel(level);
+      ExpectSameRead(ReadOf(text), want);
+    }
   }
-}
-
-// Through the library's front door: a large unknown list read with helpers, right or wrong, gives
-// the same configuration or the same message as without them.
-TEST_F(SplitWalk, ReadConfigAgrees) {
-  std::mt19937 random(24);
-  const std::string good = UnknownBulk(RandomArray(random, 3000));
-  std::vector<std::string> texts = {good};
-  for (std::size_t at = good.size() / 3; at < good.size(); at += good.size() / 7) {
-    texts.push_back(Cat({good.substr(0, at), "}", good.substr(at + 1)}));
-  }
-  texts.push_back(good.substr(0, good.size() - 40));
-  const std::size_t before = SplitsTaken();
-  for (const std::string& text : texts) {
-    UseSplitMinimum(0);
-    const ReadOutcome want = ReadOf(text);
-    UseSplitMinimum(1, 3);
-    ExpectSameRead(ReadOf(text), want);
-  }
-  EXPECT_GT(SplitsTaken() - before, 0U);
 }
 
 // Everything ReadDeferred gives for `text`: the flags' lines and the report, or the message.
@@ -867,10 +777,10 @@ std::string Deferred(std::string_view text) {
   return out + "replaced " + std::to_string(report.ReplacedKeys.size());
 }
 
-TEST_F(SplitWalk, DeferredTextListsAgree) {
-  // A deferred text list whose elements helpers tally: the same lines, report and messages, with
-  // elements of other kinds among the texts (the first is named, by its number), nulls, syntax
-  // errors after them, and a later key of the same list replacing it.
+TEST_F(BlockScan, DeferredTextListsAgree) {
+  // A deferred text list, written by the lister of each level: the same lines, report and
+  // messages, with elements of other kinds among the texts (the first is named, by its number),
+  // nulls, syntax errors after them, and a later key of the same list replacing it.
   std::mt19937 random(25);
   constexpr std::string_view kTexts[] = {"\"a\"",  "\"b, c\"",       "\"\\\"]\"",  "\"\\u00e9\\\\\"",
                                          "null", "\"\xc3\xa9\"", "\"[1, 2]\""};
@@ -886,7 +796,6 @@ TEST_F(SplitWalk, DeferredTextListsAgree) {
   };
   std::vector<std::string> texts;
   for (int round = 0; round < 60; ++round) {
-    // The list last, so that helpers guess commas in it; and now and then members after it.
     const std::string doc =
         round % 4 == 0 ? Cat({"{\"general\": {\"config_locations\": ", list(), "}, \"network\": {\"proxy\": \"p\"}}"})
                        : Cat({"{\"network\": {\"proxy\": \"p\"}, \"general\": {\"config_locations\": ", list(), "}}"});
@@ -898,16 +807,14 @@ TEST_F(SplitWalk, DeferredTextListsAgree) {
   for (int round = 0; round < 10; ++round) {
     texts.push_back(Cat({"{\"general\": {\"config_locations\": ", list(), ", \"config_locations\": ", list(), "}}"}));
   }
-  const std::size_t before = SplitsTaken();
-  const std::size_t late_before = LateSplitsTaken();
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    UseSplitMinimum(0);
-    const std::string want = Deferred(texts[i]);
-    UseSplitMinimum(1, 1 + i % 3);
-    EXPECT_EQ(Deferred(texts[i]), want) << Shown(texts[i]);
+  for (const std::string& text : texts) {
+    UseScanLevel(ScanLevel::kBytes);
+    const std::string want = Deferred(text);
+    for (ScanLevel level : MaskLevels()) {
+      UseScanLevel(level);
+      EXPECT_EQ(Deferred(text), want) << Name(level) << " on " << Shown(text);
+    }
   }
-  EXPECT_GT(SplitsTaken() - before, 20U);
-  EXPECT_GT(LateSplitsTaken() - late_before, 20U);
 }
 
 }  // namespace

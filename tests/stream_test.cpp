@@ -19,7 +19,6 @@
 
 #include "cli/app.hpp"
 #include "cli/fd_streams.hpp"
-#include "dravik/json/split.hpp"
 #include "support/process.hpp"
 #include "support/streams.hpp"
 
@@ -320,16 +319,15 @@ TEST(FileInput, AFileThatShrinksWhileReadIsAReadError) {
   }
 }
 
-TEST(FileInput, AFileThatShrinksUnderTheHelperThreadsIsAReadError) {
-  // A large unknown array is walked by helper threads too, which then meet the lost pages: the
-  // same error, and no signal ends the process from another thread.
+TEST(FileInput, AFileThatShrinksUnderALargeUnknownArrayIsAReadError) {
+  // A large unknown array is walked as a piece of its own, which then meets the lost pages: the
+  // same error.
   std::string doc = R"({"general":{"no_update":true},"unknown_bulk":[)";
   for (int i = 0; doc.size() < kPopulatedFile; ++i) {
     if (i > 0) doc += ",\n";
     doc += R"({"id":)" + std::to_string(i) + R"(,"tags":["a","b\"c"],"x":-1.5e-07})";
   }
   doc += R"(],"network":{"proxy":"p"}})";
-  dravik::json::UseSplitMinimum(1, 3);
   for (const std::size_t size : {std::size_t{0}, doc.size() / 3, doc.size() / 4 * 3, doc.size() - 1}) {
     SCOPED_TRACE(testing::Message() << "cut to " << size);
     const ShrunkRun run = RunShrinking(doc, size, false);
@@ -337,7 +335,6 @@ TEST(FileInput, AFileThatShrinksUnderTheHelperThreadsIsAReadError) {
     EXPECT_EQ(run.err, "Error: read standard input: the file shrank while it was read\n");
     EXPECT_EQ(run.out, "");
   }
-  dravik::json::UseSplitMinimum(0);
 }
 
 }  // namespace

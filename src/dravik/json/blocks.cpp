@@ -4,7 +4,6 @@
 #include "dravik/json/blocks.hpp"
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -547,9 +546,9 @@ ScanLevel Widest() {
   return ScanLevel::kBytes;
 }
 
-// The level in use; kUnset until the first read asks.
+// The level UseScanLevel chose; kUnset for the widest one.
 constexpr std::uint8_t kUnset = 0xFF;
-std::atomic<std::uint8_t> g_level{kUnset};
+std::uint8_t g_chosen = kUnset;
 
 }  // namespace
 
@@ -614,16 +613,13 @@ IndexFn Indexer(ScanLevel level) { return FunctionsOf(level).index; }
 ListTextsFn TextListerOf(ScanLevel level) { return FunctionsOf(level).list_texts; }
 
 ScanLevel ActiveScanLevel() {
-  std::uint8_t level = g_level.load(std::memory_order_relaxed);
-  if (level == kUnset) {
-    // Racing first readers all work it out alike.
-    level = static_cast<std::uint8_t>(Widest());
-    g_level.store(level, std::memory_order_relaxed);
-  }
-  return static_cast<ScanLevel>(level);
+  if (g_chosen != kUnset) [[unlikely]] return static_cast<ScanLevel>(g_chosen);
+  // Worked out by the first read; a caller's threads that read at once wait for it.
+  static const ScanLevel widest = Widest();
+  return widest;
 }
 
-void UseScanLevel(ScanLevel level) { g_level.store(static_cast<std::uint8_t>(level), std::memory_order_relaxed); }
+void UseScanLevel(ScanLevel level) { g_chosen = static_cast<std::uint8_t>(level); }
 
 namespace {
 
@@ -649,8 +645,6 @@ std::size_t ListBatch(const char*& next, const char* end, std::size_t most, List
 
 template <std::size_t kBlocks>
 std::size_t BlockScanner<kBlocks>::List() {
-  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return 0;
-  if (listed_to_ != nullptr) listed_to_->store(next_, std::memory_order_relaxed);
   while (next_ < end_) {
     base_ = next_;
     const std::size_t listed =

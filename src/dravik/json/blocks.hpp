@@ -15,7 +15,6 @@
 // is not certain the walk reads the bytes one by one as it would without it.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -87,7 +86,7 @@ IndexFn Indexer(ScanLevel level);
 ScanLevel ActiveScanLevel();
 
 // From now on every read of the process uses `level`, which must be supported. For tests and
-// benchmarks, which compare the levels on the same texts.
+// benchmarks, which compare the levels on the same texts; not while another thread reads.
 void UseScanLevel(ScanLevel level);
 
 // ---- The elements of a checked array of strings and nulls ------------------------------------------
@@ -166,14 +165,6 @@ class BlockScanner {
 
   bool active() const { return index_ != nullptr; }
 
-  // From now on the scanner ends its text early, as if it ended at the batch it has listed, once
-  // `*stop` is true, and keeps `*listed` at the first byte it has not listed yet; both between
-  // batches.
-  void Watch(const std::atomic<bool>* stop, std::atomic<const char*>* listed) {
-    stop_ = stop;
-    listed_to_ = listed;
-  }
-
   // The listed places not taken yet, of the batch from `base` on. The walk keeps them apart from
   // the scanner, where the compiler may hold them in registers: the scanner itself must be in
   // memory for the call that lists a batch, and a count kept there is stored and loaded again at
@@ -246,8 +237,6 @@ class BlockScanner {
   const char* next_;  // the first byte not yet listed
   const char* end_;
   IndexFn index_;
-  const std::atomic<bool>* stop_ = nullptr;
-  std::atomic<const char*>* listed_to_ = nullptr;
 
   const char* base_ = nullptr;  // the first byte of the listed batch
   BlockCarry carry_;

@@ -13,10 +13,8 @@
 // is read byte by byte, which also finds every syntax error and its exact place, and the walk takes
 // its tokens from the masks again from the next token start on.
 //
-// A large skipped array, or a large array whose elements the visitor only needs told apart (a text
-// list), may be shared out among helper threads, each of which takes up the array at a comma it
-// guessed and walks on from there; the walk takes a helper's outcome only where it comes to that
-// comma itself, in the array the helper was started for (split.hpp).
+// A large skipped array is walked as a piece of its own (WalkSkippedArray): a walk that is told
+// nothing keeps far less state than one that tells a visitor, and goes through the array faster.
 //
 // A visitor has these members (Action is kEnter or kSkip):
 //   Action Object(const char* at)            an object begins at `at`, its '{'
@@ -31,24 +29,17 @@
 //   void   String(const StringToken& string)
 //   void   Number(const NumberToken& number)
 //   void   Literal(Literal which, const char* at)
-//   bool   ShareTexts()                      an entered array begins: whether helpers may tally its
-//                                            elements instead of telling them (optional, with:)
-//   void   SharedTexts(const TextTally& t)  the tally of the elements helpers walked, before the
-//                                            array's end is told
 // and a visitor that is told nothing at all, a piece's, says so with a static kMutedThrough.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "dravik/json/blocks.hpp"
 #include "dravik/json/scan.hpp"
-#include "dravik/json/split.hpp"
 #include "dravik/json/token.hpp"
 
 namespace dravik::json {
@@ -64,42 +55,32 @@ enum class Action : bool { kEnter, kSkip };
 
 enum class Literal { kTrue, kFalse, kNull };
 
-// Whether a walk may share a large skipped array with helper threads (split.hpp).
-enum class Threads : bool { kOne, kSeveral };
+// A skipped array with at least this much text from its first element on is walked as a piece of
+// its own, for up to kMostPieces such arrays in a text: what a piece saves then outweighs the
+// batch of the scanner's places it lists twice over (once for the piece, once again after it).
+inline constexpr std::size_t kPieceMinimum = std::size_t{1} << 20;
+inline constexpr int kMostPieces = 4;
 
-// A place to take up a text from, in an array that is the innermost of `depth` open containers:
-// `at` is a comma between two of its elements, or else the first token of its first element.
-struct Resume {
-  const char* at;
-  std::size_t depth;
-  bool at_comma;
-};
-
-// A piece of a walk: from `resume` on in the text that ends at `end` up to the ']' that closes the
-// array it begins in, which goes into `closed`; muted, or with `tally` telling the array's elements
-// apart into it (a text list). `next` is the helper that takes over the array further on; `link`,
-// where the piece is a helper's, is what it shares with the walk that deals with that helper.
-bool WalkPiece(const Resume& resume, const char* end, SyntaxError& error, const char*& closed, PieceLink* link,
-               std::unique_ptr<Split> next, TextTally* tally);
+// The rest of the skipped array whose first element begins at `first` and which is the innermost
+// of `depth` open containers, in the text that ends at `end`, walked muted up to the ']' that
+// closes it, which goes into `closed`.
+bool WalkSkippedArray(const char* first, std::size_t depth, const char* end, SyntaxError& error,
+                      const char*& closed);
 
 namespace walk_detail {
 
-// The walk of [begin, end) from its start. A piece of a walk (kPiece) goes from `resume` on
-// instead, up to the ']' that closes the array, which goes into `*closed`; `link`, when not null,
-// is what it shares with the walk that deals with it (split.hpp), and `next` is the helper that
-// takes over the array further on.
+// The walk of [begin, end) from its start. A piece of a walk (kPiece) begins at the first element
+// of an array that is the innermost of `piece_depth` open containers instead, and goes up to the
+// ']' that closes the array, which goes into `*closed`.
 // kSmall: the text is shorter than kSmallText bytes, and so nests less deeply.
 template <bool kPiece, class Visitor, bool kSmall = false>
-bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& error, Threads threads,
-         const Resume* resume, const char** closed, PieceLink* link, std::unique_ptr<Split> next) {
+bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& error,
+         [[maybe_unused]] std::size_t piece_depth = 0, [[maybe_unused]] const char** closed = nullptr) {
   Tokens tokens(begin, end);
-  const char* p = kPiece ? resume->at : begin;
+  const char* p = begin;
   // A small text's walk lists fewer blocks at a time, from a smaller frame.
   using Scanner = BlockScanner<kSmall ? kShortBatchBlocks : kBatchBlocks>;
-  Scanner scanner(kPiece && resume->at_comma ? p + 1 : p, end, Indexer(ActiveScanLevel()));
-  if constexpr (kPiece) {
-    if (link != nullptr) scanner.Watch(&link->stop, &link->listed);
-  }
+  Scanner scanner(p, end, Indexer(ActiveScanLevel()));
   // The lambdas below that take tokens from the scanner are handed these places as an argument
   // rather than capturing them: a captured variable has its address stored in the closure, which
   // keeps it in memory throughout, to be stored and loaded again at every token.
@@ -124,45 +105,22 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
       return objects[at];
     }
   };
-  if constexpr (kPiece) container(resume->depth - 1) = false;
-  std::size_t depth = kPiece ? resume->depth : 0;
+  if constexpr (kPiece) container(piece_depth - 1) = false;
+  std::size_t depth = kPiece ? piece_depth : 0;
   // Depth of the value whose events are muted; kLoud when none is. A visitor with kMutedThrough is
   // told nothing at all, and `loud` tells so at compile time.
   constexpr bool kMutedThrough = requires { Visitor::kMutedThrough; };
   constexpr std::size_t kLoud = ~std::size_t{0};
   std::size_t muted = kMutedThrough ? 0 : kLoud;
   auto loud = [&] { return !kMutedThrough && muted == kLoud; };
-  // Whether the visitor takes the tally of a text list's elements from helpers, and so may have
-  // the walk share out such a list (ShareTexts, SharedTexts).
-  constexpr bool kTallies = requires(Visitor& v, const TextTally& tally) { v.SharedTexts(tally); };
   // Where a piece ends: when the array it began in closes.
-  [[maybe_unused]] const std::size_t last_depth = kPiece ? resume->depth - 1 : kLoud;
+  [[maybe_unused]] const std::size_t last_depth = kPiece ? piece_depth - 1 : kLoud;
 
-  // The helper that takes over an array further on, while there is one: in a piece, the next one,
-  // which the piece owns, or a late one posted through `link`, which the thread that walks it owns;
-  // in a walk from the start, one sharing out a text list.
-  std::unique_ptr<Split> owned = std::move(next);
-  Split* split = owned.get();
-  [[maybe_unused]] auto drop_split = [&] {
-    if (owned != nullptr) {
-      owned.reset();
-    } else {
-      split->Stop();
-    }
-    split = nullptr;
-  };
-  // Arrays a walk from the start may still share out: a few in all, as each costs threads, and a
-  // helper's wrong guess costs its work. None on one processor, where asking at every skipped array
-  // would only cost time, nor in a text too short for any.
-  [[maybe_unused]] int splits_left = !kPiece && threads == Threads::kSeveral && scanner.active() &&
-                                             Split::Possible(static_cast<std::size_t>(end - begin))
-                                         ? 4
-                                         : 0;
-  // Skipped arrays a walk from the start may still walk as pieces alone where no helper shares
-  // them and much text is left (Split::Alone): a few in all, as each lists a batch of the scanner
-  // twice. Never in a short text's walk, whose code is better kept small.
-  constexpr bool kAlone = !kPiece && !kSmall;
-  [[maybe_unused]] int alone_left = kAlone && scanner.active() ? 4 : 0;
+  // Skipped arrays a walk from the start may still walk as pieces: never in a short text's walk,
+  // whose code is better kept small, nor when reading byte by byte, the plain walk that the others
+  // are held to.
+  constexpr bool kPieces = !kPiece && !kSmall;
+  [[maybe_unused]] int pieces_left = kPieces && scanner.active() ? kMostPieces : 0;
 
   auto in_object = [&] { return container(depth - 1); };
   auto failed = [&] {
@@ -218,36 +176,12 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     if (loud()) visitor.String(string);
     return true;
   };
-  // Goes on from the ']' at `bracket` of an array that was walked elsewhere, the scanner in step
+  // Goes on from the ']' at `bracket` of an array that was walked as a piece, the scanner in step
   // after it.
   [[maybe_unused]] auto after_array = [&](const char* bracket, typename Scanner::Places& listed) {
     p = bracket;
     scanner.Restart(p + 1, listed);
     in_step = scanner.active();
-  };
-  // At `p`, a comma between two elements of an array: where it is one of the array a helper works
-  // on, from the place the helper looks from on, takes the helper's outcome when the helper starts
-  // here (and for a text list its tally). 1 when it did, with `p` at the array's ']'; 0 to read on;
-  // -1 after the first syntax error.
-  [[maybe_unused]] auto at_comma = [&](typename Scanner::Places& listed) __attribute__((always_inline)) {
-    if constexpr (kPiece) {
-      if (split == nullptr && link != nullptr) split = link->Adopt();
-    }
-    if (split == nullptr || depth != split->depth() || split->Before(p)) [[likely]] return 0;
-    const Split::Step step = split->Arrive(p);
-    if (step == Split::Step::kGoOn) return 0;
-    if (step == Split::Step::kDropped) {
-      drop_split();
-      return 0;
-    }
-    if (!split->ok()) {
-      error = std::move(split->error());
-      return -1;
-    }
-    if constexpr (kTallies) visitor.SharedTexts(split->tally());
-    after_array(split->close(), listed);
-    drop_split();
-    return 1;
   };
   // Reads the literal `word` at `p`.
   auto read_literal = [&](auto word) __attribute__((always_inline)) {
@@ -262,9 +196,6 @@ bool Run(const char* begin, const char* end, Visitor& visitor, SyntaxError& erro
     return true;
   };
 
-  if constexpr (kPiece) {
-    if (resume->at_comma) goto after_value_token;
-  }
 value:
   if (!next_token(places)) return failed();
 value_here:  // at the first token of a value
@@ -282,34 +213,15 @@ value_here:  // at the first token of a value
       ++p;
       if (!next_token(places)) return failed();
       if (*p == (object ? '}' : ']')) goto close;
-      if constexpr (!kPiece) {
-        if ((splits_left != 0 || (kAlone && alone_left != 0)) && !object && split == nullptr) [[unlikely]] {
-          if (!loud()) {
-            // A skipped array with much text after it: walked as a piece, shared out with helpers,
-            // or alone where there are none.
-            std::unique_ptr<Split> helpers = splits_left != 0 ? Split::Start(p, end, depth) : nullptr;
-            if (helpers != nullptr ||
-                (kAlone && alone_left != 0 && Split::Alone(static_cast<std::size_t>(end - p)))) {
-              if (helpers != nullptr) {
-                --splits_left;
-              } else {
-                --alone_left;
-              }
-              const char* array_end = nullptr;
-              if (!WalkPiece(Resume{p, depth, false}, end, error, array_end, nullptr, std::move(helpers), nullptr)) {
-                return false;
-              }
-              after_array(array_end, places);
-              goto close;
-            }
-          } else if constexpr (kTallies) {
-            // A text list: the walk goes on telling its elements, up to where helpers take over.
-            if (splits_left != 0 && visitor.ShareTexts()) {
-              owned = Split::Start(p, end, depth, true);
-              split = owned.get();
-              if (split != nullptr) --splits_left;
-            }
-          }
+      if constexpr (kPieces) {
+        const bool long_skip = !object && !loud() && static_cast<std::size_t>(end - p) >= kPieceMinimum;
+        if (pieces_left != 0 && long_skip) [[unlikely]] {
+          // A skipped array with much text after it: walked as a piece.
+          --pieces_left;
+          const char* array_end = nullptr;
+          if (!WalkSkippedArray(p, depth, end, error, array_end)) return false;
+          after_array(array_end, places);
+          goto close;
         }
       }
       if (object) goto key;
@@ -324,12 +236,6 @@ value_here:  // at the first token of a value
         do {
           if (!next_token(places)) return failed();
           if (*p != ',') goto after_value_token;
-          if constexpr (kPiece || kTallies) {
-            if (const int taken = at_comma(places); taken != 0) {
-              if (taken < 0) return false;
-              goto close;
-            }
-          }
           if (!next_token(places)) return failed();
           if (*p != '"') goto value_here;
           if (!string_value(places)) return failed();
@@ -420,12 +326,6 @@ after_value_token:  // at the token after a value in a container
     }
   } else {
     if (*p == ',') {
-      if constexpr (kPiece || kTallies) {
-        if (const int taken = at_comma(places); taken != 0) {
-          if (taken < 0) return false;
-          goto close;
-        }
-      }
       ++p;
       goto value;
     }
@@ -443,9 +343,6 @@ close:  // at the bracket that closes the innermost container
       return true;
     }
   }
-  if constexpr (!kPiece && kTallies) {
-    if (split != nullptr && depth < split->depth()) [[unlikely]] drop_split();
-  }
   if (loud()) {
     if (*p == '}') {
       visitor.ObjectEnd(p);
@@ -460,17 +357,13 @@ close:  // at the bracket that closes the innermost container
 }  // namespace walk_detail
 
 // Walks `text`, which must be one JSON value and nothing else but white space. Returns false at
-// the first syntax error, which `error` then holds; events stop there. With Threads::kSeveral a large
-// skipped array or text list may be walked by several threads (split.hpp); what the walk finds is
-// the same, and what it tells too, but for the elements of a text list that helpers tallied.
+// the first syntax error, which `error` then holds; events stop there.
 template <class Visitor>
-bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error, Threads threads = Threads::kOne) {
+bool Walk(std::string_view text, Visitor& visitor, SyntaxError& error) {
   if (text.size() < kSmallText) {
-    return walk_detail::Run<false, Visitor, true>(text.data(), text.data() + text.size(), visitor, error, threads,
-                                                  nullptr, nullptr, nullptr, nullptr);
+    return walk_detail::Run<false, Visitor, true>(text.data(), text.data() + text.size(), visitor, error);
   }
-  return walk_detail::Run<false>(text.data(), text.data() + text.size(), visitor, error, threads, nullptr, nullptr,
-                                 nullptr, nullptr);
+  return walk_detail::Run<false>(text.data(), text.data() + text.size(), visitor, error);
 }
 
 }  // namespace dravik::json

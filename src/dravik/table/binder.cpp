@@ -224,23 +224,6 @@ class Binder {
     }
   }
 
-  // Whether the walk may share the array it just entered out among helpers: the array of a deferred
-  // text list, whose elements need only be told apart.
-  bool ShareTexts() const { return level_ == kInList && texts_ && Deferring(); }
-
-  // The rest of that list's elements, as helpers tallied them: numbered on from here, and the first
-  // that is not a text noted as any other would be.
-  void SharedTexts(const json::TextTally& rest) {
-    const std::size_t first = next_element_;
-    if (rest.other != nullptr) {
-      next_element_ = first + rest.other_element;
-      const char* at = rest.other;
-      Element(at, [&](auto traits, auto&) { return Mismatch(at, decltype(traits)::Element::kExpected); });
-    }
-    next_element_ = first + rest.elements;
-    kept_ += rest.texts;
-  }
-
   // ---- After the walk ---------------------------------------------------------------------------
 
   // The first value of the wrong type, if there was one.
@@ -449,7 +432,7 @@ Expected<void, ErrJSONRead> Read(std::string_view json, FlagConfig& config, std:
   if (report != nullptr) *report = ReadReport{};
   Binder binder(json, config, lists, report);
   json::SyntaxError syntax;
-  if (!json::Walk(json, binder, syntax, json::Threads::kSeveral)) return fail(syntax.at, std::move(syntax.reason));
+  if (!json::Walk(json, binder, syntax)) return fail(syntax.at, std::move(syntax.reason));
   if (binder.mismatch_at() != nullptr) return fail(binder.mismatch_at(), std::move(binder.mismatch()));
   if (report != nullptr) {
     std::vector<SourcePosition*> places;
