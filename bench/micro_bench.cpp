@@ -77,7 +77,7 @@ void Read(benchmark::State& state, const std::string& text) {
 }
 
 // Reads at the scan level given as the benchmark's argument (json::ScanLevel: 0 reads byte by
-// byte, 1 the portable masks, then SSE2, AVX2 and AVX-512BW), where the processor has it.
+// byte, 1 with AVX2, 2 with AVX-512BW and VBMI2), where the processor has it.
 void ReadAtLevel(benchmark::State& state, const std::string& text) {
   const auto level = static_cast<json::ScanLevel>(state.range(0));
   if (!json::Supported(level)) {
@@ -91,10 +91,10 @@ void ReadAtLevel(benchmark::State& state, const std::string& text) {
 }
 
 void BM_ReadSkipHeavy(benchmark::State& state) { ReadAtLevel(state, SkipHeavy(std::size_t{1} << 20)); }
-BENCHMARK(BM_ReadSkipHeavy)->DenseRange(0, 4)->ArgName("level");
+BENCHMARK(BM_ReadSkipHeavy)->DenseRange(0, 2)->ArgName("level");
 
 void BM_ReadMemberHeavy(benchmark::State& state) { ReadAtLevel(state, MemberHeavy(std::size_t{1} << 20)); }
-BENCHMARK(BM_ReadMemberHeavy)->DenseRange(0, 4)->ArgName("level");
+BENCHMARK(BM_ReadMemberHeavy)->DenseRange(0, 2)->ArgName("level");
 
 class TextInput final : public cli::Input {
  public:

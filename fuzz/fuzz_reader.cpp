@@ -50,15 +50,15 @@ void CheckFlags(const dravik::Flags& flags) {
 dravik::ErrorPtr ReadBothWays(std::string_view json, dravik::FlagConfig& config) {
   using dravik::json::ScanLevel;
   std::vector<ScanLevel> levels;
-  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512,
-                          ScanLevel::kAvx512Vbmi2}) {
+  for (ScanLevel level : {ScanLevel::kAvx2, ScanLevel::kAvx512}) {
     if (dravik::json::Supported(level)) levels.push_back(level);
   }
   const ScanLevel active = dravik::json::ActiveScanLevel();
   dravik::json::UseScanLevel(ScanLevel::kBytes);
   dravik::FlagConfig by_bytes;
   const dravik::ErrorPtr bytes_error = dravik::ReadConfig(json, by_bytes);
-  dravik::json::UseScanLevel(levels[json.size() % levels.size()]);
+  // Where no level with masks runs, byte by byte twice.
+  dravik::json::UseScanLevel(levels.empty() ? ScanLevel::kBytes : levels[json.size() % levels.size()]);
   dravik::ErrorPtr error = dravik::ReadConfig(json, config);
   dravik::json::UseScanLevel(active);
   DRAVIK_REQUIRE((error == nullptr) == (bytes_error == nullptr));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The block scanner against reading byte by byte: at every level the processor supports, the walk
-// must report the same events at the same places, decode the same contents and refuse the same
-// texts with the same message at the same byte. The texts put quotes, backslash runs, control
+// The block scanner against reading byte by byte: at each level (skipped, by name, where the
+// processor lacks it), the walk must report the same events at the same places, decode the same
+// contents and refuse the same texts with the same message at the same byte. The texts put quotes, backslash runs, control
 // characters and bytes of 0x80 and above at every offset of a block and across the ends of blocks,
 // batches and the text itself.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,37 +28,25 @@
 #include "dravik/visit.hpp"
 
 namespace dravik::json {
-namespace {
-
-namespace fs = std::filesystem;
 
 const char* Name(ScanLevel level) {
   switch (level) {
     case ScanLevel::kBytes:
       return "bytes";
-    case ScanLevel::kPortable:
-      return "portable";
-    case ScanLevel::kSse2:
-      return "sse2";
     case ScanLevel::kAvx2:
       return "avx2";
     case ScanLevel::kAvx512:
-      return "avx512";
-    case ScanLevel::kAvx512Vbmi2:
-      return "avx512vbmi2";
+      return "avx512_vbmi2";
   }
   return "?";
 }
 
-// The levels with masks that run here; kBytes is what they are held to.
-std::vector<ScanLevel> MaskLevels() {
-  std::vector<ScanLevel> levels;
-  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512,
-                          ScanLevel::kAvx512Vbmi2}) {
-    if (Supported(level)) levels.push_back(level);
-  }
-  return levels;
-}
+// For GoogleTest's messages: the level by its name.
+void PrintTo(ScanLevel level, std::ostream* out) { *out << Name(level); }
+
+namespace {
+
+namespace fs = std::filesystem;
 
 // What a visitor answers and asks for.
 enum class Mode {
@@ -181,24 +170,38 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-class BlockScan : public testing::Test {
+// Restores the level reading uses after each test.
+class ScanLevels : public testing::Test {
  protected:
   void SetUp() override { saved_ = ActiveScanLevel(); }
   void TearDown() override { UseScanLevel(saved_); }
 
-  // Every level with masks, in every mode, tells what bytes alone tell. Stops at the first text
-  // that differs, which is all one needs to look at.
+ private:
+  ScanLevel saved_ = ScanLevel::kBytes;
+};
+
+// The tests of one level with masks, skipped where it does not run.
+class BlockScan : public testing::TestWithParam<ScanLevel> {
+ protected:
+  void SetUp() override {
+    saved_ = ActiveScanLevel();
+    if (!Supported(level())) GTEST_SKIP() << "the processor has no " << Name(level()) << " (or it is not built in)";
+  }
+  void TearDown() override { UseScanLevel(saved_); }
+
+  static ScanLevel level() { return GetParam(); }
+
+  // In every mode the level tells what bytes alone tell. Stops at the first text that differs,
+  // which is all one needs to look at.
   static void ExpectSameAsBytes(const std::vector<std::string>& texts) {
     for (const std::string& text : texts) {
       for (Mode mode : kModes) {
         const std::string want = Walked(text, ScanLevel::kBytes, mode);
-        for (ScanLevel level : MaskLevels()) {
-          const std::string got = Walked(text, level, mode);
-          if (got != want) {
-            ADD_FAILURE() << Name(level) << " in mode " << static_cast<int>(mode) << " on \"" << Shown(text)
-                          << "\"\n  got:  " << got << "\n  want: " << want;
-            return;
-          }
+        const std::string got = Walked(text, level(), mode);
+        if (got != want) {
+          ADD_FAILURE() << "mode " << static_cast<int>(mode) << " on \"" << Shown(text) << "\"\n  got:  " << got
+                        << "\n  want: " << want;
+          return;
         }
       }
     }
@@ -207,6 +210,9 @@ class BlockScan : public testing::Test {
  private:
   ScanLevel saved_ = ScanLevel::kBytes;
 };
+
+INSTANTIATE_TEST_SUITE_P(Levels, BlockScan, testing::Values(ScanLevel::kAvx2, ScanLevel::kAvx512),
+                         [](const testing::TestParamInfo<ScanLevel>& param) { return Name(param.param); });
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -220,23 +226,24 @@ constexpr std::string_view kAlphabet[] = {
     ".",  "e",  "E",    "+",    "true", "null", "false", "tr", "\\u00e9", "\\ud83d\\ude00", "\x01", "\x1f",
     "\x7f", "\xc3\xa9", "\xff", "\xe2\x82", "\xf0\x9f\x98\x80", "\"k\":", "12.5e-3", "\"\""};
 
-TEST_F(BlockScan, EveryLevelRuns) {
-  // At least the portable level; on x86-64 also SSE2, which every such processor has.
+TEST(ScanLevel, ReadingTakesTheWidestLevelThatRuns) {
   ASSERT_TRUE(Supported(ScanLevel::kBytes));
-  ASSERT_TRUE(Supported(ScanLevel::kPortable));
   EXPECT_EQ(Classifier(ScanLevel::kBytes), nullptr);
   EXPECT_EQ(Indexer(ScanLevel::kBytes), nullptr);
-  for (ScanLevel level : MaskLevels()) {
-    EXPECT_NE(Classifier(level), nullptr) << Name(level);
-    EXPECT_NE(Indexer(level), nullptr) << Name(level);
-  }
-#if defined(__x86_64__)
-  EXPECT_TRUE(Supported(ScanLevel::kSse2));
-#endif
-  EXPECT_TRUE(Supported(ActiveScanLevel()));
+  EXPECT_EQ(TextListerOf(ScanLevel::kBytes), nullptr);
+  const ScanLevel widest = Supported(ScanLevel::kAvx512) ? ScanLevel::kAvx512
+                           : Supported(ScanLevel::kAvx2) ? ScanLevel::kAvx2
+                                                         : ScanLevel::kBytes;
+  EXPECT_EQ(ActiveScanLevel(), widest) << Name(ActiveScanLevel());
 }
 
-TEST_F(BlockScan, JsonTestSuite) {
+TEST_P(BlockScan, HasItsFunctions) {
+  EXPECT_NE(Classifier(level()), nullptr);
+  EXPECT_NE(Indexer(level()), nullptr);
+  EXPECT_NE(TextListerOf(level()), nullptr);
+}
+
+TEST_P(BlockScan, JsonTestSuite) {
   std::vector<std::string> texts;
   for (const auto& entry : fs::directory_iterator(fs::path(DRAVIK_TEST_DATA) / "JSONTestSuite" / "test_parsing")) {
     if (entry.path().extension() != ".json") continue;
@@ -264,14 +271,14 @@ std::vector<std::string> AtEveryOffset(std::string_view body, std::size_t from =
   return texts;
 }
 
-TEST_F(BlockScan, QuotesAndBackslashesAtEveryOffset) {
+TEST_P(BlockScan, QuotesAndBackslashesAtEveryOffset) {
   for (std::string_view body : {"", "a", "\\\"", "\\\\", "a\\\"b", "\\n", "\\u00e9x", "\\ud83d\\ude00"}) {
     SCOPED_TRACE(Shown(body));
     ExpectSameAsBytes(AtEveryOffset(body));
   }
 }
 
-TEST_F(BlockScan, BackslashRunsOfEveryLength) {
+TEST_P(BlockScan, BackslashRunsOfEveryLength) {
   // An odd run escapes the quote after it, so that string goes on to the next quote; an even run
   // does not. Runs of up to 70 reach over a whole block.
   for (std::size_t run : {1, 2, 3, 4, 5, 6, 63, 64, 65, 70}) {
@@ -283,7 +290,7 @@ TEST_F(BlockScan, BackslashRunsOfEveryLength) {
   }
 }
 
-TEST_F(BlockScan, ControlAndNonAsciiBytesNearBlockEdges) {
+TEST_P(BlockScan, ControlAndNonAsciiBytesNearBlockEdges) {
   for (std::string_view body : {"\x01", "a\x1f", "\t", "\x7f", "\xc3\xa9", "\xff", "\xe2\x82", "x\xc3", "\xed\xa0\x80",
                                 "\xf0\x9f\x98\x80", "\xc3\xa9\\n", "\\n\xc3\xa9", "\xc3\xa9\x01"}) {
     SCOPED_TRACE(Shown(body));
@@ -291,7 +298,7 @@ TEST_F(BlockScan, ControlAndNonAsciiBytesNearBlockEdges) {
   }
 }
 
-TEST_F(BlockScan, AcrossBatchEnds) {
+TEST_P(BlockScan, AcrossBatchEnds) {
   // A batch lists kBatchBlocks blocks at a time; these put the strings around its end.
   const std::size_t batch = kBatchBlocks * 64;
   for (std::string_view body : {"", "\\\"", "\\\\\\", "\xc3\xa9", "\x01"}) {
@@ -309,7 +316,7 @@ TEST_F(BlockScan, AcrossBatchEnds) {
   ExpectSameAsBytes(texts);
 }
 
-TEST_F(BlockScan, TokensAndErrorsAtEveryOffset) {
+TEST_P(BlockScan, TokensAndErrorsAtEveryOffset) {
   std::vector<std::string> texts;
   for (std::string_view value : {"true", "tru", "nul", "-", "-0", "01", "1.", "1.5e", "2E+7", "1e5x", "\"open",
                                  "[1 2]", "{\"a\" 1}", "{\"a\":}", "[1,]", "\"\\x\"", "\"\\u12g4\"", "{}}", "[]x"}) {
@@ -322,7 +329,7 @@ TEST_F(BlockScan, TokensAndErrorsAtEveryOffset) {
   ExpectSameAsBytes(texts);
 }
 
-TEST_F(BlockScan, NumbersOfEveryShapeAndLength) {
+TEST_P(BlockScan, NumbersOfEveryShapeAndLength) {
   // Numbers are checked from the 32 bytes at their start when enough text follows: every shape,
   // right and wrong, with runs of digits long enough to end on either side of that window.
   std::vector<std::string> numbers;
@@ -347,7 +354,7 @@ TEST_F(BlockScan, NumbersOfEveryShapeAndLength) {
   ExpectSameAsBytes(texts);
 }
 
-TEST_F(BlockScan, TruncatedAtEveryByte) {
+TEST_P(BlockScan, TruncatedAtEveryByte) {
   std::vector<std::string> documents = {
       Contents(fs::path(DRAVIK_TEST_DATA) / "all_members.json").substr(0, 3000),
       R"({"a": [1, -2.5e3, 0, true, false, null, {}, []], "b\"c": "x\\y\u00e9\ud83d\ude00", )"
@@ -373,7 +380,7 @@ std::vector<std::string> RandomTexts(unsigned seed, int count, std::size_t most)
   return texts;
 }
 
-TEST_F(BlockScan, RandomTexts) { ExpectSameAsBytes(RandomTexts(12, 3000, 120)); }
+TEST_P(BlockScan, RandomTexts) { ExpectSameAsBytes(RandomTexts(12, 3000, 120)); }
 
 // What ReadConfig makes of a text: the configuration, or the error.
 struct ReadOutcome {
@@ -403,18 +410,16 @@ std::string UnknownBulk(std::string_view array) {
 }
 
 // Through the library's front door as well: the same configuration or the same message.
-TEST_F(BlockScan, ReadConfigAgrees) {
+TEST_P(BlockScan, ReadConfigAgrees) {
   const std::string members = Contents(fs::path(DRAVIK_TEST_DATA) / "all_members.json");
   std::vector<std::string> texts = {members, std::string(63, ' ') + members};
   for (std::size_t size = 0; size < members.size(); size += 7) texts.push_back(members.substr(0, size));
   for (const std::string& text : texts) {
     UseScanLevel(ScanLevel::kBytes);
     const ReadOutcome want = ReadOf(text);
-    for (ScanLevel level : MaskLevels()) {
-      SCOPED_TRACE(std::string(Name(level)) + " on " + std::to_string(text.size()) + " bytes");
-      UseScanLevel(level);
-      ExpectSameRead(ReadOf(text), want);
-    }
+    SCOPED_TRACE(std::to_string(text.size()) + " bytes");
+    UseScanLevel(level());
+    ExpectSameRead(ReadOf(text), want);
   }
 }
 
@@ -430,36 +435,87 @@ std::string RandomBytes(std::mt19937& random, std::size_t size) {
   return bytes;
 }
 
-TEST_F(BlockScan, ClassifiersAgreeWithThePortableOne) {
+// The classes of a block, byte by byte.
+BlockBits ClassesByBytes(const char* p) {
+  BlockBits bits{};
+  for (unsigned i = 0; i < 64; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (c == '"') bits.quote |= bit;
+    if (c == '\\') bits.backslash |= bit;
+    if (IsSpace(p[i])) bits.space |= bit;
+    if (c != 0 && std::string_view("{}[]:,").find(p[i]) != std::string_view::npos) bits.structural |= bit;
+    if (c < 0x20) bits.control |= bit;
+    if (c >= 0x80) bits.high |= bit;
+  }
+  return bits;
+}
+
+TEST_P(BlockScan, ClassifierAgreesWithBytes) {
   std::mt19937 random(7);
   constexpr std::size_t kBlocks = 16;
-  for (int round = 0; round < 500; ++round) {
-    const std::string bytes = RandomBytes(random, kBlocks * 64);
-    BlockBits want[kBlocks];
-    Classifier(ScanLevel::kPortable)(bytes.data(), kBlocks, want);
-    for (ScanLevel level : MaskLevels()) {
-      BlockBits got[kBlocks];
-      Classifier(level)(bytes.data(), kBlocks, got);
-      for (std::size_t i = 0; i < kBlocks; ++i) {
-        ASSERT_TRUE(got[i] == want[i]) << Name(level) << " block " << i << ": " << Shown(bytes.substr(i * 64, 64));
-      }
-    }
+  std::vector<std::string> texts;
+  for (int round = 0; round < 500; ++round) texts.push_back(RandomBytes(random, kBlocks * 64));
+  // Every byte value at every place of a block.
+  std::string all;
+  for (unsigned shift = 0; shift < 64; ++shift) {
+    for (unsigned i = 0; i < 256; ++i) all += static_cast<char>((i + shift) % 256);
   }
-  // Every byte value in every lane.
-  std::string all(256, '\0');
-  for (unsigned i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
-  BlockBits want[4];
-  Classifier(ScanLevel::kPortable)(all.data(), 4, want);
-  for (ScanLevel level : MaskLevels()) {
-    BlockBits got[4];
-    Classifier(level)(all.data(), 4, got);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(got[i] == want[i]) << Name(level) << " block " << i;
+  texts.push_back(all);
+  for (const std::string& bytes : texts) {
+    const std::size_t blocks = bytes.size() / 64;
+    std::vector<BlockBits> got(blocks);
+    Classifier(level())(bytes.data(), blocks, got.data());
+    for (std::size_t i = 0; i < blocks; ++i) {
+      ASSERT_TRUE(got[i] == ClassesByBytes(bytes.data() + i * 64)) << "block " << i << ": "
+                                                                   << Shown(bytes.substr(i * 64, 64));
+    }
   }
 }
 
-TEST_F(BlockScan, IndexersAgreeWithThePortableOne) {
+// What the indexer must list for any bytes, worked out byte by byte from `carry` on: the quotes no
+// backslash escapes, and outside strings each structural character and the first byte of each run
+// of other bytes, but only where the last block is `valid`; each closing quote flagged when its
+// string holds a backslash or a control character, and when it holds a byte of 0x80 or above.
+// `carry` is left for the next batch.
+std::vector<BlockEntry> IndexByBytes(std::string_view bytes, std::uint64_t valid, BlockCarry& carry) {
+  std::vector<BlockEntry> entries;
+  bool in_string = carry.in_string != 0;
+  bool escaped = carry.escaped;
+  bool escapes = carry.escapes;
+  bool non_ascii = carry.non_ascii;
+  bool after_other = carry.other != 0;
+  const std::size_t last_block = bytes.size() - 64;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    const bool listed = i < last_block || ((valid >> (i - last_block)) & 1) != 0;
+    const bool is_escaped = escaped;
+    escaped = c == '\\' && !is_escaped;
+    const bool structural = c != 0 && std::string_view("{}[]:,").find(c) != std::string_view::npos;
+    const bool other = !IsSpace(c) && !structural && c != '"';
+    const bool starts_other = other && !after_other;
+    after_other = other;
+    if (c == '"' && !is_escaped) {
+      unsigned flags = 0;
+      if (in_string) flags = (escapes ? kEntryEscapes : 0) | (non_ascii ? kEntryNonAscii : 0);
+      if (listed) entries.push_back(static_cast<BlockEntry>(i | flags));
+      in_string = !in_string;
+      escapes = non_ascii = false;
+    } else if (in_string) {
+      escapes = escapes || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+      non_ascii = non_ascii || static_cast<unsigned char>(c) >= 0x80;
+    } else if ((structural || starts_other) && listed) {
+      entries.push_back(static_cast<BlockEntry>(i));
+    }
+  }
+  carry = {escaped, in_string && escapes, in_string && non_ascii, in_string ? ~std::uint64_t{0} : 0,
+           after_other ? std::uint64_t{1} : 0};
+  return entries;
+}
+
+TEST_P(BlockScan, IndexerAgreesWithBytes) {
   std::mt19937 random(9);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     const std::size_t count = 1 + random() % kBatchBlocks;
     const std::string bytes = RandomBytes(random, count * 64);
     const std::uint64_t valid = random() % 2 != 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (random() % 64)) - 1;
@@ -467,22 +523,19 @@ TEST_F(BlockScan, IndexersAgreeWithThePortableOne) {
     start.escaped = random() % 2 != 0;
     start.in_string = random() % 2 != 0 ? ~std::uint64_t{0} : 0;
     start.escapes = start.in_string != 0 && random() % 2 != 0;
-    std::vector<BlockEntry> want(count * 64 + kEntrySlack);
+    start.non_ascii = start.in_string != 0 && random() % 2 != 0;
+    start.other = random() % 2;
     BlockCarry want_carry = start;
-    const std::size_t want_count = Indexer(ScanLevel::kPortable)(bytes.data(), count, valid, want_carry, want.data());
-    want.resize(want_count);
-    for (ScanLevel level : MaskLevels()) {
-      std::vector<BlockEntry> got(count * 64 + kEntrySlack);
-      BlockCarry got_carry = start;
-      const std::size_t got_count = Indexer(level)(bytes.data(), count, valid, got_carry, got.data());
-      got.resize(got_count);
-      ASSERT_EQ(got, want) << Name(level) << " round " << round;
-      EXPECT_EQ(got_carry.escaped, want_carry.escaped);
-      EXPECT_EQ(got_carry.escapes, want_carry.escapes);
-      EXPECT_EQ(got_carry.non_ascii, want_carry.non_ascii);
-      EXPECT_EQ(got_carry.in_string, want_carry.in_string);
-      EXPECT_EQ(got_carry.other, want_carry.other);
-    }
+    const std::vector<BlockEntry> want = IndexByBytes(bytes, valid, want_carry);
+    std::vector<BlockEntry> got(count * 64 + kEntrySlack);
+    BlockCarry got_carry = start;
+    got.resize(Indexer(level())(bytes.data(), count, valid, got_carry, got.data()));
+    ASSERT_EQ(got, want) << "round " << round;
+    EXPECT_EQ(got_carry.escaped, want_carry.escaped);
+    EXPECT_EQ(got_carry.escapes, want_carry.escapes);
+    EXPECT_EQ(got_carry.non_ascii, want_carry.non_ascii);
+    EXPECT_EQ(got_carry.in_string, want_carry.in_string);
+    EXPECT_EQ(got_carry.other, want_carry.other);
   }
 }
 
@@ -555,7 +608,7 @@ std::vector<BlockEntry> EntriesByBytes(std::string_view text) {
   return entries;
 }
 
-TEST_F(BlockScan, EntriesOfValidTexts) {
+TEST_P(BlockScan, EntriesOfValidTexts) {
   std::mt19937 random(5);
   const std::size_t batch = kBatchBlocks * 64;
   for (int round = 0; round < 400; ++round) {
@@ -572,12 +625,10 @@ TEST_F(BlockScan, EntriesOfValidTexts) {
     std::string padded = text;
     padded.resize(blocks * 64, '\0');
     const std::uint64_t valid = text.size() % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (text.size() % 64)) - 1;
-    for (ScanLevel level : MaskLevels()) {
-      std::vector<BlockEntry> got(blocks * 64 + kEntrySlack);
-      BlockCarry carry;
-      got.resize(Indexer(level)(padded.data(), blocks, valid, carry, got.data()));
-      ASSERT_EQ(got, want) << Name(level) << " on \"" << Shown(text) << "\"";
-    }
+    std::vector<BlockEntry> got(blocks * 64 + kEntrySlack);
+    BlockCarry carry;
+    got.resize(Indexer(level())(padded.data(), blocks, valid, carry, got.data()));
+    ASSERT_EQ(got, want) << "on \"" << Shown(text) << "\"";
   }
 }
 
@@ -605,16 +656,15 @@ std::vector<Element> Listed(const std::string& array) {
 }
 
 // Arrays of strings and nulls with bodies that are plain, escaped or not ASCII, short and long
-// enough to cross blocks and batches, escapes at random offsets of blocks, at every level, by the
+// enough to cross blocks and batches, escapes at random offsets of blocks, at `level`, by the
 // lister of short arrays (which takes many batches for a long one) as by the usual one.
-TEST_F(BlockScan, TextListsAtEveryLevel) {
+void ExpectTextLists(ScanLevel level) {
   static constexpr std::string_view kPlain[] = {"a", "abc", "/home/user/x.conf", " ", "n", "null", "[", "],", "'"};
   static constexpr std::string_view kDirty[] = {"\\\\", "\\\"", "\\n", "\\u00e9",
                                                 "\\\\\\\"", "\xc3\xa9", "\xf0\x9f\x98\x80"};
   static constexpr std::string_view kGaps[] = {",", ", ", ",\n", " ,\t\r\n "};
   std::mt19937 random(11);
-  std::vector<ScanLevel> levels = MaskLevels();
-  levels.push_back(ScanLevel::kBytes);
+  UseScanLevel(level);
   for (int round = 0; round < 600; ++round) {
     std::string array = random() % 3 == 0 ? "[ " : "[";
     std::vector<Element> want;
@@ -644,33 +694,31 @@ TEST_F(BlockScan, TextListsAtEveryLevel) {
       array += '"';
     }
     array += random() % 2 == 0 ? "]" : " ]";
-    for (ScanLevel level : levels) {
-      UseScanLevel(level);
-      ASSERT_EQ(Listed<kListerBlocks>(array), want) << Name(level) << " on \"" << Shown(array) << "\"";
-      ASSERT_EQ(Listed<kShortListerBlocks>(array), want)
-          << Name(level) << ", the short lister, on \"" << Shown(array) << "\"";
-    }
+    ASSERT_EQ(Listed<kListerBlocks>(array), want) << "on \"" << Shown(array) << "\"";
+    ASSERT_EQ(Listed<kShortListerBlocks>(array), want) << "the short lister, on \"" << Shown(array) << "\"";
   }
 }
+
+TEST_F(ScanLevels, TextListsByBytes) { ExpectTextLists(ScanLevel::kBytes); }
+
+TEST_P(BlockScan, TextLists) { ExpectTextLists(level()); }
 
 // ---- Large skipped arrays walked as pieces --------------------------------------------------------
 
 // With `text` made long enough that its skipped arrays are walked as pieces (blanks after it), a
-// walk at every level with masks tells and finds exactly what a walk by bytes alone does, with the
-// arrays muted in part of the text or throughout.
-void ExpectSameInPieces(const std::vector<std::string>& texts) {
+// walk at `level` tells and finds exactly what a walk by bytes alone does, with the arrays muted
+// in part of the text or throughout.
+void ExpectSameInPieces(ScanLevel level, const std::vector<std::string>& texts) {
   const std::string blanks(kPieceMinimum, ' ');
   for (const std::string& text : texts) {
     const std::string padded = text + blanks;
     for (Mode mode : {Mode::kMuted, Mode::kAlternate}) {
       const std::string want = Walked(padded, ScanLevel::kBytes, mode);
-      for (ScanLevel level : MaskLevels()) {
-        const std::string got = Walked(padded, level, mode);
-        if (got != want) {
-          ADD_FAILURE() << Name(level) << " in mode " << static_cast<int>(mode) << " on \"" << Shown(text)
-                        << "\"\n  got:  " << got << "\n  want: " << want;
-          return;
-        }
+      const std::string got = Walked(padded, level, mode);
+      if (got != want) {
+        ADD_FAILURE() << "mode " << static_cast<int>(mode) << " on \"" << Shown(text) << "\"\n  got:  " << got
+                      << "\n  want: " << want;
+        return;
       }
     }
   }
@@ -699,7 +747,7 @@ std::string AsMember(std::string_view array) {
   return Cat({"{\"a\": [1], \"b\": 2, \"c\": {}, \"skip\": ", array, "}"});
 }
 
-TEST_F(BlockScan, PiecesOfWellFormedArrays) {
+TEST_P(BlockScan, PiecesOfWellFormedArrays) {
   std::mt19937 random(21);
   std::vector<std::string> texts;
   for (int round = 0; round < 25; ++round) {
@@ -713,10 +761,10 @@ TEST_F(BlockScan, PiecesOfWellFormedArrays) {
     texts.push_back(Cat({"{\"s\": ", array, ", \"t\": ", array, ", \"u\": ", array, ", \"v\": ", array,
                          ", \"w\": ", array, ", \"x\": ", array, "}"}));
   }
-  ExpectSameInPieces(texts);
+  ExpectSameInPieces(level(), texts);
 }
 
-TEST_F(BlockScan, PiecesWithErrorsAnywhere) {
+TEST_P(BlockScan, PiecesWithErrorsAnywhere) {
   // One byte changed, taken out or the text cut, at places all through the array.
   std::mt19937 random(22);
   constexpr std::string_view kBad[] = {"x", "\"", ",", "]", "}", "[", "{", "\\", "\x01", "\n", ":", "1"};
@@ -727,22 +775,22 @@ TEST_F(BlockScan, PiecesWithErrorsAnywhere) {
     texts.push_back(Cat({text.substr(0, at), text.substr(at + 1)}));
     texts.push_back(text.substr(0, at));
   }
-  ExpectSameInPieces(texts);
+  ExpectSameInPieces(level(), texts);
 }
 
-TEST_F(BlockScan, NestingLimitInAPiece) {
+TEST_P(BlockScan, NestingLimitInAPiece) {
   auto nested = [](std::size_t levels) {
     return Cat({"[0, ", std::string(levels, '['), std::string(levels, ']'), ", 0]"});
   };
   // The outermost array and 9,999 more are as deep as a text may go; one more is too deep, with the
   // piece begun at the top or one level down.
-  ExpectSameInPieces({nested(kMaxDepth - 1), nested(kMaxDepth), AsMember(nested(kMaxDepth - 2)),
+  ExpectSameInPieces(level(), {nested(kMaxDepth - 1), nested(kMaxDepth), AsMember(nested(kMaxDepth - 2)),
                       AsMember(nested(kMaxDepth - 1))});
 }
 
 // Through the library's front door, from a megabyte of text on: the same configuration or the
 // same message.
-TEST_F(BlockScan, ReadConfigAgreesOnPieces) {
+TEST_P(BlockScan, ReadConfigAgreesOnPieces) {
   std::mt19937 random(26);
   const std::string large = UnknownBulk(RandomArray(random, 80000));
   ASSERT_GT(large.size(), kPieceMinimum);
@@ -751,11 +799,8 @@ TEST_F(BlockScan, ReadConfigAgreesOnPieces) {
                                   large.substr(0, large.size() - 40)}) {
     UseScanLevel(ScanLevel::kBytes);
     const ReadOutcome want = ReadOf(text);
-    for (ScanLevel level : MaskLevels()) {
-      SCOPED_TRACE(Name(level));
-      UseScanLevel(level);
-      ExpectSameRead(ReadOf(text), want);
-    }
+    UseScanLevel(level());
+    ExpectSameRead(ReadOf(text), want);
   }
 }
 
@@ -777,7 +822,7 @@ std::string Deferred(std::string_view text) {
   return out + "replaced " + std::to_string(report.ReplacedKeys.size());
 }
 
-TEST_F(BlockScan, DeferredTextListsAgree) {
+TEST_P(BlockScan, DeferredTextListsAgree) {
   // A deferred text list, written by the lister of each level: the same lines, report and
   // messages, with elements of other kinds among the texts (the first is named, by its number),
   // nulls, syntax errors after them, and a later key of the same list replacing it.
@@ -810,10 +855,8 @@ TEST_F(BlockScan, DeferredTextListsAgree) {
   for (const std::string& text : texts) {
     UseScanLevel(ScanLevel::kBytes);
     const std::string want = Deferred(text);
-    for (ScanLevel level : MaskLevels()) {
-      UseScanLevel(level);
-      EXPECT_EQ(Deferred(text), want) << Name(level) << " on " << Shown(text);
-    }
+    UseScanLevel(level());
+    EXPECT_EQ(Deferred(text), want) << Shown(text);
   }
 }
 

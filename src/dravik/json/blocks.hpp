@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Where strings and tokens lie, found 64 bytes at a time. Vector compares (the widest kind the
-// processor has, chosen once at run time; see ActiveScanLevel) turn each block of 64 bytes into bit masks, bit i for
-// byte i: quotes, backslashes, white space, structural characters, control characters and bytes
-// of 0x80 and above. Plain 64-bit arithmetic then finds the escaped bytes (those after an odd run
-// of backslashes), the quotes that delimit strings, what lies inside strings (a prefix xor of those
-// quotes) and the first byte of every token outside them. A batch of blocks at a time, the places
-// of the tokens and of the quotes that close strings are listed in order, each closing quote with
-// two flags: whether the string has a backslash or a control character, and whether it has a byte
-// of 0x80 or above.
+// processor has, chosen once at run time; see ActiveScanLevel) turn each block of 64 bytes into
+// bit masks, bit i for byte i: quotes, backslashes, white space, structural characters, control
+// characters and bytes of 0x80 and above. Plain 64-bit arithmetic then finds the escaped bytes
+// (those after an odd run of backslashes), the quotes that delimit strings, what lies inside
+// strings (a prefix xor of those quotes) and the first byte of every token outside them. A batch
+// of blocks at a time, the places of the tokens and of the quotes that close strings are listed in
+// order, each closing quote with two flags: whether the string has a backslash or a control
+// character, and whether it has a byte of 0x80 or above.
 //
 // The list only ever speeds up answers the grammar walk could get byte by byte: where the next
 // token starts, where a string ends and whether anything in it needs a closer look. It can be
@@ -54,14 +54,11 @@ inline constexpr std::size_t kBatchBlocks = 64;
 inline constexpr std::size_t kShortBatchBlocks = 16;
 inline constexpr std::size_t kEntrySlack = 16;
 
-// How blocks are classified, from none at all to the widest vectors.
+// How blocks are classified: not at all, or by one of the two widest kinds of vectors.
 enum class ScanLevel : std::uint8_t {
-  kBytes,     // no list: every token is read byte by byte
-  kPortable,  // a loop over bytes and a table, for processors without the vectors below
-  kSse2,
-  kAvx2,      // with PCLMULQDQ, BMI1, BMI2, POPCNT and LZCNT, as every processor with AVX2 has
-  kAvx512,       // AVX-512BW with the same
-  kAvx512Vbmi2,  // and AVX512-VBMI2, which lists the places of a block in two steps
+  kBytes,   // no list: every token is read byte by byte
+  kAvx2,    // with PCLMULQDQ, BMI1, BMI2, POPCNT and LZCNT, as every processor with AVX2 has
+  kAvx512,  // AVX-512BW and AVX512-VBMI2 with the same; VBMI2 lists a block's places in two steps
 };
 
 // Classifies the `count` blocks of 64 bytes from `p` on, all readable, into bits[0..count).
@@ -76,13 +73,12 @@ using IndexFn = std::size_t (*)(const char* p, std::size_t count, std::uint64_t 
 // Whether `level` runs on this processor (and was built in).
 bool Supported(ScanLevel level);
 
-// The functions of a supported level; null for kBytes.
+// The functions of a supported level; null for kBytes, and where the level is not built in.
 ClassifyFn Classifier(ScanLevel level);
 IndexFn Indexer(ScanLevel level);
 
-// The level reading uses: AVX-512BW (with VBMI2 where it is there) or AVX2 where the processor has
-// them, byte by byte elsewhere (the narrower levels read slower than that), unless UseScanLevel
-// chose another.
+// The level reading uses: the widest of the two the processor has, byte by byte where it has
+// neither (narrower vectors read slower than that), unless UseScanLevel chose another.
 ScanLevel ActiveScanLevel();
 
 // From now on every read of the process uses `level`, which must be supported. For tests and
@@ -115,7 +111,7 @@ struct TextCarry {
 // block. Returns the number of elements, at most 64 for each block.
 using ListTextsFn = std::size_t (*)(const char* p, std::size_t count, std::uint64_t valid, const char* at,
                                     TextCarry& carry, ListedText* out);
-// The lister of a supported level; null for the levels whose text lists are gone through byte by
+// The lister of a supported level; null for kBytes, whose text lists are gone through byte by
 // byte.
 ListTextsFn TextListerOf(ScanLevel level);
 
