@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The block scanner against reading byte by byte: at each level (skipped, by name, where the
 // processor lacks it), the walk must report the same events at the same places, decode the same
-// contents and refuse the same texts with the same message at the same byte. The texts put quotes, backslash runs, control
-// characters and bytes of 0x80 and above at every offset of a block and across the ends of blocks,
-// batches and the text itself.
+// contents and refuse the same texts with the same message at the same byte. The texts put
+// quotes, backslash runs, control characters and bytes of 0x80 and above at every offset of a
+// block and across the ends of blocks, batches and the text itself; large skipped arrays are
+// walked as pieces of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -24,7 +24,7 @@ struct LevelFunctions {
   ListTextsFn list_texts = nullptr;
 };
 
-// The levels, each in a file of its own; only to be called where the processor has the level.
+// The levels, each in a file of its own; their functions run only where the processor has the level.
 LevelFunctions Avx2Level();
 LevelFunctions Avx512Level();
 
