@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures dravik json-to-flags against its peers and floors, whole processes, and prints the
-# table of the README. Every ratio is the median of pairwise ratios of alternating runs
+# table of docs/performance.md. Every ratio is the median of pairwise ratios of alternating runs
 # (dravik, peer, dravik, peer, ...), measured unpinned and then on 2 pinned cores.
 #
 # usage: bench/run.sh [--build DIR] [--compare OLD_BINARY] [--workloads w1,w2,w3,r,p]
