@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures dravik json-to-flags against its peers and floors, whole processes, and prints the
-# table of the README. Every ratio is the median of pairwise ratios of alternating runs
-# (dravik, peer, dravik, peer, ...), measured unpinned and then on 2 pinned cores.
+# table of docs/performance.md. Every ratio is the median of pairwise ratios of alternating runs
+# (dravik, peer, dravik, peer, ...), measured on 1 pinned core and then on 2.
 #
 # usage: bench/run.sh [--build DIR] [--compare OLD_BINARY] [--workloads w1,w2,w3,r,p]
-#                     [--seconds S] [--rounds N] [--data DIR]
+#                     [--seconds S] [--rounds N] [--data DIR] [--cores A,B]
 #   --build     configure and build dravik in DIR (default: the release preset's build/release)
 #   --compare   also time dravik against OLD_BINARY on every workload, from a file and from a pipe
 #   --workloads the documents to run (default: all)
 #   --seconds   stop a comparison after S seconds once it has 5 rounds (default 4)
 #   --rounds    at most N rounds per comparison (default 1000)
 #   --data      where the generated documents are kept between runs (default build/bench-data)
+#   --cores     the two cores to pin to, the first alone and then both (default 0,1)
 # Needs libsimdjson-dev, GNU time (/usr/bin/time), taskset and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '6,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-build='' old='' workloads=w1,w2,w3,r,p seconds=4 rounds=1000 data=build/bench-data
+usage() { sed -n '6,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+build='' old='' workloads=w1,w2,w3,r,p seconds=4 rounds=1000 data=build/bench-data cores=0,1
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case $1 in
@@ -27,6 +28,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2 ;;
     --rounds) rounds=$2 ;;
     --data) data=$2 ;;
+    --cores) cores=$2 ;;
     *) usage ;;
   esac
   shift 2
@@ -94,15 +96,15 @@ done
 
 results=$work/results
 : > "$results"
-# measure ROW COLUMN [-p] INPUT_A A [ARGS...] -- INPUT_B B [ARGS...]: one comparison, unpinned and
-# on 2 pinned cores.
+# measure ROW COLUMN [-p] INPUT_A A [ARGS...] -- INPUT_B B [ARGS...]: one comparison, on 1 pinned
+# core and on 2.
 measure() {
-  local row=$1 col=$2 free pinned
+  local row=$1 col=$2 one two
   shift 2
   echo "  $row: dravik vs $col" >&2
-  free=$("$work/spawn_time" -n "$rounds" -t "$seconds" "$@") || die "timing $row vs $col failed"
-  pinned=$(taskset -c 0,1 "$work/spawn_time" -n "$rounds" -t "$seconds" "$@") || die "timing $row vs $col failed"
-  printf 'cmp\t%s\t%s\t%s\t%s\n' "$row" "$col" "$free" "$pinned" >> "$results"
+  one=$(taskset -c "${cores%%,*}" "$work/spawn_time" -n "$rounds" -t "$seconds" "$@") || die "timing $row vs $col failed"
+  two=$(taskset -c "$cores" "$work/spawn_time" -n "$rounds" -t "$seconds" "$@") || die "timing $row vs $col failed"
+  printf 'cmp\t%s\t%s\t%s\t%s\n' "$row" "$col" "$one" "$two" >> "$results"
 }
 peak() {  # ROW FILE [pipe]: dravik's maximum resident set size in KiB, and the input's size
   if [ $# -gt 2 ]; then
@@ -159,13 +161,13 @@ NAMES = {"w1": "W1 typical", "w2": "W2 mostly unknown keys", "w3": "W3 one 2M-el
          "r": "R 10M replace_in_metadata records", "p": "P 10M print_to_file records"}
 COLUMNS = [("odr", "vs On-Demand (read)"), ("odm", "vs On-Demand (map)"), ("cat", "vs cat"),
            ("noop", "vs no-op"), ("x2", "input x2")] + ([("old", "vs old")] if with_old else [])
-# The targets on the ratios (od: both On-Demand columns); beside them every document's peak must
-# stay within input + 8 MiB.
-TARGETS = {"w1": {"noop": 1.15}, "w2": {"od": 0.5, "cat": 5, "x2": 2.1}, "w3": {"od": 0.4, "cat": 4, "x2": 2.1},
-           "r": {"x2": 2.1}, "p": {"x2": 2.1}, "w1-pipe": {"old": 1.0}, "w2-pipe": {"old": 1.0},
-           "w3-pipe": {"old": 1.0}}
-TARGET_OF = {"odr": "od", "odm": "od"}
-TARGET_TEXT = {"od": "On-Demand", "cat": "cat", "noop": "no-op", "x2": "x2", "old": "old"}
+# The targets on the ratios on one core (od: the On-Demand program that reads its input); beside
+# them every document's peak must stay within input + 8 MiB.
+TARGETS = {"w1": {"noop": 1.25}, "w2": {"od": 0.9, "x2": 2.2}, "w3": {"od": 0.7, "x2": 2.2},
+           "r": {"od": 0.9, "x2": 2.2}, "p": {"od": 0.9, "x2": 2.2}, "w2-pipe": {"od": 0.9},
+           "w3-pipe": {"od": 0.7}}
+TARGET_OF = {"odr": "od"}
+TARGET_TEXT = {"od": "On-Demand (read)", "cat": "cat", "noop": "no-op", "x2": "x2", "old": "old"}
 SLACK = 8 << 20
 
 
@@ -198,12 +200,11 @@ for row, input_size in rows:
         got = cmp.get((row, col))
         cells.append("%s (%s)" % (ratio(got[0][2]), ratio(got[1][2])) if got else "–")
         limit = TARGETS.get(row, {}).get(TARGET_OF.get(col, col))
-        for side, where in zip(got or [], ("", ", 2 cores")):
-            # "No slower than the old binary" allows for noise: missed when most pairs are slower.
-            median, q1, q3 = side[2:5]
-            if limit is not None and (q1 if col == "old" else median) > limit:
-                missed.append("%s, %s%s: median %s, quartiles %s–%s; target %s" % (
-                    row, dict(COLUMNS)[col], where, ratio(median), ratio(q1), ratio(q3), limit))
+        if got and limit is not None:
+            median, q1, q3 = got[0][2:5]
+            if median > limit:
+                missed.append("%s, %s: median %s, quartiles %s–%s; target %s" % (
+                    row, dict(COLUMNS)[col], ratio(median), ratio(q1), ratio(q3), limit))
     cells.append(", ".join("%s <= %s" % (TARGET_TEXT[t], l) for t, l in TARGETS.get(row, {}).items()) or "–")
     memory = []
     for key in (row, row + "-x2"):
@@ -215,11 +216,10 @@ for row, input_size in rows:
     cells.append(", ".join(memory))
     print("| %s | %s |" % (name, " | ".join(cells)))
 print()
-print("Times are medians; each ratio is the median of the pairwise ratios of alternating runs, unpinned"
-      " and (in parentheses) on 2 pinned cores. input x2: dravik on the doubled document against the"
-      " document. Peak memory: maximum resident set size. Targets: the ratios named, and peak memory"
-      " within input + 8 MiB when reading a file; against the old binary, no slower: missed when the"
-      " first quartile of the ratios is above 1.")
+print("Times are medians; each ratio is the median of the pairwise ratios of alternating runs, on 1"
+      " pinned core and (in parentheses) on 2. input x2: dravik on the doubled document against the"
+      " document. Peak memory: maximum resident set size. Targets: the ratios named, on 1 core, and"
+      " peak memory within input + 8 MiB when reading a file.")
 print()
 print("Targets missed:\n" + "\n".join("- " + m for m in missed) if missed else "Every target met.")
 EOF

@@ -22,7 +22,8 @@ import sys
 try:
     import jsonschema
 except ImportError:
-    sys.exit("python module jsonschema not found: install the Debian package python3-jsonschema")
+    print("python module jsonschema not found: install the Debian package python3-jsonschema")
+    sys.exit(77)
 
 
 def types_of(member):

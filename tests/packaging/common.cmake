@@ -8,6 +8,16 @@ function(require_tool var package)
   endif()
 endfunction()
 
+# Ends the calling test script with a line that its test's SKIP_REGULAR_EXPRESSION takes for a
+# skip, unless the tool in variable `var` was found; names the Debian package that provides it. For
+# tools that only some checks need: a build needs nothing but the compiler, CMake and its generator.
+macro(skip_without_tool var package)
+  if(NOT ${var} OR NOT EXISTS "${${var}}")
+    message("SKIPPED: ${var} not found: install the Debian package ${package} to run this test")
+    return()
+  endif()
+endmacro()
+
 # Runs a command and fails the test with its output when it exits with a status other than 0.
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

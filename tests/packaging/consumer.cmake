@@ -27,7 +27,7 @@ if(MODE STREQUAL "cmake")
   run(${CMAKE_COMMAND} --build ${BINARY_DIR})
   set(program ${BINARY_DIR}/dravik_consumer)
 elseif(MODE STREQUAL "pkgconfig")
-  require_tool(PKG_CONFIG pkgconf)
+  skip_without_tool(PKG_CONFIG pkgconf)
   set(ENV{PKG_CONFIG_PATH} ${STAGE}/${LIBDIR}/pkgconfig)
   execute_process(COMMAND ${PKG_CONFIG} --modversion dravik OUTPUT_VARIABLE version
                   OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_VARIABLE err)

@@ -2,7 +2,7 @@
 # The manual page passes mandoc's lint at style level. A cross-reference to a page that is not
 # installed on this machine (yt-dlp(1) on a build host) is not a fault of the page and is let through.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
-require_tool(MANDOC mandoc)
+skip_without_tool(MANDOC mandoc)
 
 execute_process(COMMAND ${MANDOC} -T lint -W style ${PAGE}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -2,7 +2,7 @@
 # Runs lintian on the Debian package that the packaging.deb test left in SCRATCH: no error and no
 # warning may remain.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
-require_tool(LINTIAN lintian)
+skip_without_tool(LINTIAN lintian)
 file(GLOB debs ${SCRATCH}/*.deb)
 list(LENGTH debs count)
 if(NOT count EQUAL 1)

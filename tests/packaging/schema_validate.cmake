@@ -2,7 +2,7 @@
 # Runs check_schema.py on the fixture documents and the bundled example configuration, which the
 # strict schema accepts as well as the null document.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
-require_tool(PYTHON python3)
+skip_without_tool(PYTHON python3-jsonschema)
 foreach(program DRAVIK DRAVIK_ARGS)
   if(NOT EXISTS ${${program}})
     message(FATAL_ERROR "${${program}} is missing: build the project")
@@ -18,6 +18,8 @@ execute_process(
           --dravik ${DRAVIK} --dravik-args ${DRAVIK_ARGS}
           --valid ${valid} --strict-valid ${EXAMPLE} ${VALID_DIR}/null.json --invalid ${invalid}
   RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
+if(rc EQUAL 77)
+  message("SKIPPED: the python module jsonschema is not installed: install the Debian package python3-jsonschema")
+elseif(NOT rc EQUAL 0)
   message(FATAL_ERROR "check_schema.py failed (${rc})")
 endif()

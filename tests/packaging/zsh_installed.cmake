@@ -4,7 +4,7 @@
 # subcommands. zsh keeps its own function path, each directory looked up under ROOT first, so the
 # completion is found only where this zsh itself looks.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
-require_tool(ZSH zsh)
+skip_without_tool(ZSH zsh)
 
 file(REMOVE_RECURSE ${ROOT})
 set(config_args)
