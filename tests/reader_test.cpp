@@ -340,7 +340,7 @@ TEST(Reader, SyntaxErrors) {
       {R"({"a": "\q"})", R"(invalid escape '\q' in string)", 1, 8},
       {R"({"a": "\x41"})", R"(invalid escape '\x' in string)", 1, 8},
       {R"({"a": "\u12G4"})", "invalid character 'G' in \\u escape", 1, 12},
-      {R"({"a": "\u12"})", "invalid character '\"' in \\u escape", 1, 12},
+      {R"({"a": "\u12"})", R"(invalid character '\"' in \u escape)", 1, 12},
       {"{\"a\": \"x\ny\"}", "control character 0x0a in string", 1, 9},
       {"{\"a\": \"\t\"}", "control character 0x09 in string", 1, 8},
       {"{\"a\x01\": 1}", "control character 0x01 in string", 1, 4},
