@@ -4,9 +4,11 @@
 // conversion, validation and Clone on every document that reads.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check.hpp"
@@ -47,6 +49,17 @@ void CheckFlags(const dravik::Flags& flags) {
   }
 }
 
+// Reads `json` into `config`: null, or the reader's error with `config` left empty.
+dravik::ErrorPtr Read(std::string_view json, dravik::FlagConfig& config) {
+  auto read = dravik::ReadConfig(json);
+  if (!read) {
+    config = dravik::FlagConfig{};
+    return std::make_shared<dravik::ErrJSONRead>(std::move(read).error());
+  }
+  config = std::move(*read);
+  return nullptr;
+}
+
 // Reads `json` at one of the levels with masks that run here (a different one from input to input),
 // for inputs of an even size with none to three helpers for every skipped array (threads are slow
 // to start, and the other half keeps the rate up; with none, a text of 4 KiB or more walks such an
@@ -61,10 +74,10 @@ dravik::ErrorPtr ReadBothWays(std::string_view json, dravik::FlagConfig& config)
   const ScanLevel active = dravik::json::ActiveScanLevel();
   dravik::json::UseScanLevel(ScanLevel::kBytes);
   dravik::FlagConfig by_bytes;
-  const dravik::ErrorPtr bytes_error = dravik::ReadConfig(json, by_bytes);
+  const dravik::ErrorPtr bytes_error = Read(json, by_bytes);
   dravik::json::UseScanLevel(levels[json.size() % levels.size()]);
   if (json.size() % 2 == 0) dravik::json::UseSplitMinimum(1, json.size() / 2 % 4);
-  dravik::ErrorPtr error = dravik::ReadConfig(json, config);
+  dravik::ErrorPtr error = Read(json, config);
   dravik::json::UseSplitMinimum(0);
   dravik::json::UseScanLevel(active);
   DRAVIK_REQUIRE((error == nullptr) == (bytes_error == nullptr));
@@ -103,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = dravik::WriteJSON(config);
   DRAVIK_REQUIRE(dravik::WriteJSON(clone) == written);
   dravik::FlagConfig reread;
-  DRAVIK_REQUIRE(dravik::ReadConfig(written, reread) == nullptr && reread == config);
+  DRAVIK_REQUIRE(Read(written, reread) == nullptr && reread == config);
   return 0;
 }

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dravik/catalogue.hpp"
@@ -25,10 +27,12 @@ struct Outcome {
 
 Outcome Read(std::string_view json) {
   Outcome out;
-  // Reading starts from an empty configuration, whatever the caller passes in.
-  out.config.General.NoUpdate = true;
-  out.config.General.ConfigLocations = {"stale"};
-  out.error = ReadConfig(json, out.config);
+  Expected<FlagConfig, ErrJSONRead> read = ReadConfig(json);
+  if (read) {
+    out.config = std::move(*read);
+  } else {
+    out.error = std::make_shared<ErrJSONRead>(std::move(read).error());
+  }
   return out;
 }
 
