@@ -11,8 +11,8 @@
 #include <string_view>
 #include <variant>
 
-#include "cli/app.hpp"
-#include "cli/command.hpp"
+#include "app.hpp"
+#include "command.hpp"
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/json/blocks.hpp"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "check.hpp"
-#include "cli/app.hpp"
-#include "cli/command.hpp"
+#include "app.hpp"
+#include "command.hpp"
 #include "dravik/errors.hpp"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "cli/app.hpp"
-#include "cli/command.hpp"
+#include "app.hpp"
+#include "command.hpp"
 #include "dravik/catalogue.hpp"
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"

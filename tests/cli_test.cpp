@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/app.hpp"
-#include "cli/completion.hpp"
+#include "app.hpp"
+#include "completion.hpp"
 #include "help_texts.hpp"
 #include "support/process.hpp"
 #include "support/streams.hpp"

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/app.hpp"
-#include "cli/fd_streams.hpp"
+#include "app.hpp"
+#include "fd_streams.hpp"
 #include "dravik/json/split.hpp"
 #include "support/process.hpp"
 #include "support/streams.hpp"

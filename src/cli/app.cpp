@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "cli/app.hpp"
+#include "app.hpp"
+
+#include <dravik/flag.hpp>
+#include <dravik/visit.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -9,9 +12,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "dravik/flag.hpp"
-#include "dravik/visit.hpp"
 
 namespace dravik::cli {
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "cli/command.hpp"
+#include "command.hpp"
+
+#include <dravik/quote.hpp>
 
 #include <algorithm>
 #include <array>
@@ -9,8 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "cli/completion.hpp"
-#include "dravik/quote.hpp"
+#include "completion.hpp"
 
 namespace dravik::cli {
 

@@ -7,13 +7,13 @@
 // error value. Help texts and completion answers go to the output sinks it is handed.
 #pragma once
 
+#include <dravik/errors.hpp>
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "dravik/errors.hpp"
 
 namespace dravik::cli {
 

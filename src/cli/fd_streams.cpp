@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/fd_streams.hpp"
+#include "fd_streams.hpp"
 
 #include <poll.h>
 #include <signal.h>

@@ -2,14 +2,15 @@
 // The front end's sinks and source on file descriptors: what the dravik executable runs with.
 #pragma once
 
+#include <dravik/errors.hpp>
+
 #include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "cli/command.hpp"
-#include "dravik/errors.hpp"
+#include "command.hpp"
 
 namespace dravik::cli {
 
