@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -305,6 +306,13 @@ std::string Usage(const CommandPath& path, std::span<const BoolFlag> flags) {
 }
 
 }  // namespace
+
+ErrorPtr Input::ReadInto(InputBuffer& text) {
+  std::string read;
+  if (auto err = ReadAll(read)) return err;
+  if (!text.Assign(read)) throw std::bad_alloc();
+  return nullptr;
+}
 
 std::string CommandPath::Text(std::size_t up) const {
   std::string out;
