@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Standard streams that fail: closed or unreadable input, output that is closed, full, or a pipe
 // whose reader goes away, and error output that cannot be written. Output that is lost is never
-// reported as success, and nothing hangs. An input that changes while it is read gives the lines
-// of the bytes read or one error line. (A full device for help and flag lines, a closed output
+// reported as success, and nothing hangs. An input that changes while it is read, and an output
+// that is slow to be read, give the lines of the bytes read or one error line. (A full device for help and flag lines, a closed output
 // for help, and a directory as input are among the end-to-end cases of cli_test.)
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -413,6 +414,31 @@ TEST(FileInput, AFileRewrittenDuringARunGivesTheLinesOfBytesItHeld) {
       EXPECT_EQ(succeeded, 30) << "a rewrite in place keeps the document valid";
     }
   }
+}
+
+TEST(Streams, NonBlockingOutputReadLateIsComplete) {
+  // Catches a write that fails with EAGAIN on a non-blocking standard output whose reader is
+  // behind (set up so by a parent), instead of waiting for it, in both programs.
+  const std::string many = ManyFlags();
+  const std::string want = Converted(many);
+  const Result r = RunProcess({.argv = DravikArgv({"json-to-flags"}),
+                               .input = many,
+                               .nonblocking_output = true,
+                               .output_delay = std::chrono::milliseconds(300)});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == want) << r.out.size() << " bytes of " << want.size();
+
+  const Result args = RunProcess({.argv = {DRAVIK_ARGS_BINARY},
+                                  .input = many,
+                                  .nonblocking_output = true,
+                                  .output_delay = std::chrono::milliseconds(300)});
+  ASSERT_FALSE(args.timed_out);
+  EXPECT_EQ(args.status, 0) << args.err;
+  EXPECT_EQ(args.err, "");
+  EXPECT_GT(args.out.size(), std::size_t{1} << 16) << "more than a pipe holds";
+  EXPECT_EQ(std::count(args.out.begin(), args.out.end(), '\n'), 20000);
 }
 
 }  // namespace

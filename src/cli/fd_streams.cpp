@@ -110,6 +110,8 @@ ErrorPtr FdOutput::WriteAll(std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = write(fd_, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
+    // A non-blocking descriptor whose reader is behind: wait until it takes more.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Wait(fd_, POLLOUT)) continue;
     if (n <= 0) {
       failure_ = MakeError(Describe("write", name_, n < 0 ? errno : EIO));
       return failure_;

@@ -30,8 +30,8 @@ class FdInput final : public Input {
 };
 
 // Buffers output and writes it in large chunks; a piece that is large on its own and finds nothing
-// buffered is written as it is. The first failed write is kept, so that nothing is written after a
-// loss and every later call reports it.
+// buffered is written as it is. A non-blocking descriptor is waited for. The first failed write is
+// kept, so that nothing is written after a loss and every later call reports it.
 class FdOutput final : public Output {
  public:
   FdOutput(int fd, std::string_view name) : fd_(fd), name_(name) {}
