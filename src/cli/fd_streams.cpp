@@ -14,11 +14,13 @@ namespace dravik::cli {
 
 namespace {
 
-// Address space taken at once for an input of unknown size: committed only as it fills, so one
-// region serves any pipe without moving. Where that much cannot be had (a limit on the address
-// space, strict overcommit), the buffer starts at a chunk and doubles.
+// What a pipe is read into first: a typical configuration fits, and so does what one read of a
+// full pipe returns.
+constexpr std::size_t kInputChunk = std::size_t{64} << 10;
+// Address space taken at once for an input that outgrows the first buffer: committed only as it
+// fills, so one region serves any length without moving. Where that much cannot be had (a limit
+// on the address space, strict overcommit), the buffer doubles instead.
 constexpr std::size_t kUnsizedReserve = std::size_t{64} << 30;
-constexpr std::size_t kInputChunk = std::size_t{1} << 20;
 // Output is gathered up to this size.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 // A piece this large that finds nothing gathered is written as it is: it is a write's worth on its
@@ -55,22 +57,21 @@ ErrorPtr FdInput::ReadAll(std::string& text) {
 ErrorPtr FdInput::ReadInto(InputBuffer& text) {
   text.SetSize(0);
   struct stat info {};
-  bool reserved = false;
+  std::size_t capacity = kInputChunk;
   if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     // From the offset a caller may have read up to; one byte more than the rest, so that the end
     // is seen without growing.
     const off_t offset = lseek(fd_, 0, SEEK_CUR);
     const off_t rest = offset >= 0 && offset < info.st_size ? info.st_size - offset : info.st_size;
-    if (!text.Reserve(static_cast<std::size_t>(rest) + 1)) return MakeError(Describe("read", name_, ENOMEM));
-    reserved = true;
+    capacity = static_cast<std::size_t>(rest) + 1;
   }
-  if (!reserved && !text.ReserveAddressSpace(kUnsizedReserve) && !text.Reserve(kInputChunk)) {
-    return MakeError(Describe("read", name_, ENOMEM));
-  }
+  if (!text.Reserve(capacity)) return MakeError(Describe("read", name_, ENOMEM));
   std::size_t used = 0;
   for (;;) {
-    // A file that grew while it was read, or a pipe past the first reservation.
-    if (used == text.capacity() && !text.Reserve(text.capacity() * 2)) {
+    // A pipe past its first buffer, or a file that grew while it was read.
+    if (used == text.capacity() &&
+        !(text.capacity() < kUnsizedReserve && text.ReserveAddressSpace(kUnsizedReserve)) &&
+        !text.Reserve(text.capacity() * 2)) {
       return MakeError(Describe("read", name_, ENOMEM));
     }
     // One read returns at most about 2 GiB, whatever it is asked for.

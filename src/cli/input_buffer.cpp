@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -14,8 +15,11 @@ namespace dravik::cli {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// A region up to this size takes small pages only: a typical configuration is a few kilobytes.
+// A region up to this size takes small pages only.
 constexpr std::size_t kHugeFrom = kHugePage;
+// Up to this size the buffer comes from the heap, where a typical configuration's few kilobytes
+// cost no system call of their own and mostly no page fault.
+constexpr std::size_t kHeapUpTo = std::size_t{64} << 10;
 
 std::uintptr_t AlignUp(std::uintptr_t value, std::size_t alignment) {
   return (value + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1);
@@ -53,6 +57,7 @@ InputBuffer::InputBuffer(InputBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),
       size_(std::exchange(other.size_, 0)),
+      heap_(std::exchange(other.heap_, false)),
       advised_(std::exchange(other.advised_, false)) {}
 
 InputBuffer& InputBuffer::operator=(InputBuffer&& other) noexcept {
@@ -61,28 +66,48 @@ InputBuffer& InputBuffer::operator=(InputBuffer&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     capacity_ = std::exchange(other.capacity_, 0);
     size_ = std::exchange(other.size_, 0);
+    heap_ = std::exchange(other.heap_, false);
     advised_ = std::exchange(other.advised_, false);
   }
   return *this;
 }
 
 void InputBuffer::Release() {
-  if (data_ != nullptr) munmap(data_, capacity_);
+  if (heap_) {
+    std::free(data_);
+  } else if (data_ != nullptr) {
+    munmap(data_, capacity_);
+  }
   data_ = nullptr;
   capacity_ = 0;
   size_ = 0;
+  heap_ = false;
   advised_ = false;
 }
 
 bool InputBuffer::Grow(std::size_t capacity, bool advise) {
   if (capacity <= capacity_) return true;
+  if ((data_ == nullptr || heap_) && capacity <= kHeapUpTo) {
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) return false;
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+    heap_ = true;
+    return true;
+  }
   const std::size_t page = PageSize();
   if (capacity > std::numeric_limits<std::size_t>::max() - page) return false;
   capacity = AlignUp(capacity, page);
   char* grown = nullptr;
-  if (data_ == nullptr) {
+  if (data_ == nullptr || heap_) {
     grown = Map(capacity);
     if (grown == nullptr) return false;
+    if (heap_) {
+      // Out of the heap once: the few bytes held are copied.
+      if (size_ > 0) std::memcpy(grown, data_, size_);
+      std::free(data_);
+      heap_ = false;
+    }
   } else {
     void* moved = mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) return false;

@@ -7,10 +7,11 @@
 
 namespace dravik::cli {
 
-// Anonymous pages of the process's own: nothing another process does can change them, and they
-// are never filled before the input is put in. Past 2 MiB the region asks for huge pages, so a
-// large input pays a page fault per 2 MiB rather than per 4 KiB; a small one never pays for
-// clearing a huge page it would barely use. Growing moves the pages, not the bytes.
+// Anonymous pages of the process's own (the heap's, for a few kilobytes): nothing another process
+// does can change them, and they are never filled before the input is put in. Past 2 MiB the
+// region asks for huge pages, so a large input pays a page fault per 2 MiB rather than per 4 KiB;
+// a small one never pays for clearing a huge page it would barely use. Growing moves the pages,
+// not the bytes.
 class InputBuffer {
  public:
   InputBuffer() = default;
@@ -43,8 +44,9 @@ class InputBuffer {
   void Release();
 
   char* data_ = nullptr;
-  std::size_t capacity_ = 0;  // of the mapping, a multiple of the page size
+  std::size_t capacity_ = 0;  // of a mapping, a multiple of the page size
   std::size_t size_ = 0;
+  bool heap_ = false;     // from malloc rather than mapped
   bool advised_ = false;  // for huge pages, the whole region
 };
 
