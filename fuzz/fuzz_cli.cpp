@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check.hpp"
 #include "app.hpp"
+#include "check.hpp"
 #include "command.hpp"
 #include "dravik/errors.hpp"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "check.hpp"
 #include "app.hpp"
+#include "check.hpp"
 #include "command.hpp"
 #include "dravik/catalogue.hpp"
 #include "dravik/config.hpp"
