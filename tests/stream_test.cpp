@@ -147,7 +147,7 @@ TEST(StreamsInProcess, OutputCutAnywhereIsAFailure) {
   }
 }
 
-// ---- Regular files: output gathered or written through, input mapped or read --------------------
+// ---- Regular files: output gathered or written through, input read into memory of its own -------
 
 // A file of the test's own, removed at the end.
 class TempFile {
