@@ -54,9 +54,7 @@ std::string Document(Shape shape, std::size_t n) {
 void BM_Read(benchmark::State& state) {
   const std::string doc = Document(static_cast<Shape>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   for (auto _ : state) {
-    dravik::FlagConfig config;
-    benchmark::DoNotOptimize(dravik::ReadConfig(doc, config));
-    benchmark::DoNotOptimize(config);
+    benchmark::DoNotOptimize(dravik::ReadConfig(doc));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
@@ -65,9 +63,8 @@ void BM_Read(benchmark::State& state) {
 void BM_ReadAndConvert(benchmark::State& state) {
   const std::string doc = Document(static_cast<Shape>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   for (auto _ : state) {
-    dravik::FlagConfig config;
-    benchmark::DoNotOptimize(dravik::ReadConfig(doc, config));
-    benchmark::DoNotOptimize(config.ToFlags());
+    const auto config = dravik::ReadConfig(doc);
+    if (config) benchmark::DoNotOptimize(config->ToFlags());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }

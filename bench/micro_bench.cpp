@@ -11,8 +11,8 @@
 #include <string_view>
 #include <variant>
 
-#include "cli/app.hpp"
-#include "cli/command.hpp"
+#include "app.hpp"
+#include "command.hpp"
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/json/blocks.hpp"
@@ -103,8 +103,9 @@ class TextInput final : public cli::Input {
     text.assign(text_);
     return nullptr;
   }
-  ErrorPtr ReadView(std::string&, std::string_view& text) override {
-    text = text_;
+  // The front end holds its own copy, as it holds what it reads from a descriptor.
+  ErrorPtr ReadInto(cli::InputBuffer& text) override {
+    if (!text.Assign(text_)) return MakeError("out of memory");
     return nullptr;
   }
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app.hpp"
 #include "check.hpp"
-#include "cli/app.hpp"
-#include "cli/command.hpp"
+#include "command.hpp"
 #include "dravik/errors.hpp"
 
 namespace {

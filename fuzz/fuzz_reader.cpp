@@ -3,9 +3,11 @@
 // byte alike, then conversion, validation and Clone on every document that reads.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check.hpp"
@@ -45,6 +47,17 @@ void CheckFlags(const dravik::Flags& flags) {
   }
 }
 
+// Reads `json` into `config`: null, or the reader's error with `config` left empty.
+dravik::ErrorPtr Read(std::string_view json, dravik::FlagConfig& config) {
+  auto read = dravik::ReadConfig(json);
+  if (!read) {
+    config = dravik::FlagConfig{};
+    return std::make_shared<dravik::ErrJSONRead>(std::move(read).error());
+  }
+  config = std::move(*read);
+  return nullptr;
+}
+
 // Reads `json` at one of the levels with masks that run here (a different one from input to input)
 // and byte by byte: both must store the same or fail with the same message.
 dravik::ErrorPtr ReadBothWays(std::string_view json, dravik::FlagConfig& config) {
@@ -56,10 +69,10 @@ dravik::ErrorPtr ReadBothWays(std::string_view json, dravik::FlagConfig& config)
   const ScanLevel active = dravik::json::ActiveScanLevel();
   dravik::json::UseScanLevel(ScanLevel::kBytes);
   dravik::FlagConfig by_bytes;
-  const dravik::ErrorPtr bytes_error = dravik::ReadConfig(json, by_bytes);
+  const dravik::ErrorPtr bytes_error = Read(json, by_bytes);
   // Where no level with masks runs, byte by byte twice.
   dravik::json::UseScanLevel(levels.empty() ? ScanLevel::kBytes : levels[json.size() % levels.size()]);
-  dravik::ErrorPtr error = dravik::ReadConfig(json, config);
+  dravik::ErrorPtr error = Read(json, config);
   dravik::json::UseScanLevel(active);
   DRAVIK_REQUIRE((error == nullptr) == (bytes_error == nullptr));
   if (error != nullptr) {
@@ -97,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = dravik::WriteJSON(config);
   DRAVIK_REQUIRE(dravik::WriteJSON(clone) == written);
   dravik::FlagConfig reread;
-  DRAVIK_REQUIRE(dravik::ReadConfig(written, reread) == nullptr && reread == config);
+  DRAVIK_REQUIRE(Read(written, reread) == nullptr && reread == config);
   return 0;
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "app.hpp"
 #include "check.hpp"
-#include "cli/app.hpp"
-#include "cli/command.hpp"
+#include "command.hpp"
 #include "dravik/catalogue.hpp"
 #include "dravik/config.hpp"
 #include "dravik/errors.hpp"

@@ -391,7 +391,12 @@ struct ReadOutcome {
 
 ReadOutcome ReadOf(std::string_view text) {
   ReadOutcome outcome;
-  outcome.error = ReadConfig(text, outcome.config);
+  Expected<FlagConfig, ErrJSONRead> read = ReadConfig(text);
+  if (read) {
+    outcome.config = std::move(*read);
+  } else {
+    outcome.error = std::make_shared<ErrJSONRead>(std::move(read).error());
+  }
   return outcome;
 }
 

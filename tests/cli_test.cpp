@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/app.hpp"
-#include "cli/completion.hpp"
+#include "app.hpp"
+#include "completion.hpp"
 #include "help_texts.hpp"
 #include "support/process.hpp"
 #include "support/streams.hpp"
@@ -163,6 +163,13 @@ const std::vector<Case>& Cases() {
       {.name = "UnknownShorthand", .args = {"-x"}, .err = "Error: unknown shorthand flag: 'x' in -x\n", .status = 1},
       {.name = "ShorthandGroup", .args = {"-hx"}, .err = "Error: unknown shorthand flag: 'x' in -x\n", .status = 1},
       {.name = "ShorthandEmptyValue", .args = {"-h="}, .err = "Error: unknown shorthand flag: '=' in -=\n", .status = 1},
+      // The letter is quoted as a text is: a double quote, a backslash and a single quote escaped.
+      {.name = "ShorthandDoubleQuote",
+       .args = {"json-to-flags", "-\""},
+       .err = "Error: unknown shorthand flag: '\\\"' in -\"\n",
+       .status = 1},
+      {.name = "ShorthandBackslash", .args = {"-\\"}, .err = "Error: unknown shorthand flag: '\\\\' in -\\\n", .status = 1},
+      {.name = "ShorthandSingleQuote", .args = {"-'"}, .err = "Error: unknown shorthand flag: '\\'' in -'\n", .status = 1},
       {.name = "TripleDash", .args = {"---x"}, .err = "Error: bad flag syntax: ---x\n", .status = 1},
       {.name = "DashDashEquals", .args = {"--=x"}, .err = "Error: bad flag syntax: --=x\n", .status = 1},
       {.name = "InvalidBoolean",

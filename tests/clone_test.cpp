@@ -184,9 +184,8 @@ TEST(Clone, RandomConfigurationsComeBackEqual) {
     const std::string json = WriteJSON(original);
     SCOPED_TRACE(json);
     // Clone would hide a JSON form that does not read back, so read it here as well.
-    FlagConfig reread;
-    const ErrorPtr err = ReadConfig(json, reread);
-    ASSERT_EQ(err, nullptr) << err->Message();
+    const Expected<FlagConfig, ErrJSONRead> reread = ReadConfig(json);
+    ASSERT_TRUE(reread) << reread.error().Message();
     const FlagConfig clone = original.Clone();
     ASSERT_EQ(clone, original);
     // The flags' text tells -0 from 0, which operator== does not.

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/app.hpp"
-#include "cli/command.hpp"
+#include "app.hpp"
+#include "command.hpp"
 #include "dravik/errors.hpp"
 #include "support/streams.hpp"
 

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/completion.hpp"
+#include "completion.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 

@@ -43,10 +43,9 @@ Lines TypedLines(const Flags& flags) {
 }
 
 FlagConfig Read(std::string_view json) {
-  FlagConfig config;
-  ErrorPtr err = ReadConfig(json, config);
-  EXPECT_EQ(err, nullptr) << json << "\n" << (err ? err->Message() : "");
-  return config;
+  Expected<FlagConfig, ErrJSONRead> read = ReadConfig(json);
+  EXPECT_TRUE(read) << json << "\n" << (read ? "" : read.error().Message());
+  return read ? std::move(*read) : FlagConfig{};
 }
 
 // The flags of the group under `key` alone, before the configuration removes anything.

@@ -44,10 +44,7 @@ std::string Contents(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool Accepts(const std::string& json) {
-  FlagConfig config;
-  return ReadConfig(json, config) == nullptr;
-}
+bool Accepts(const std::string& json) { return ReadConfig(json).has_value(); }
 
 // As the value of a key that selects nothing, only the syntax of a case is at stake.
 std::string Wrapped(const std::string& text) { return "{\"x\": " + text + "}"; }

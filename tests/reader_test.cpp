@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dravik/catalogue.hpp"
@@ -25,10 +27,12 @@ struct Outcome {
 
 Outcome Read(std::string_view json) {
   Outcome out;
-  // Reading starts from an empty configuration, whatever the caller passes in.
-  out.config.General.NoUpdate = true;
-  out.config.General.ConfigLocations = {"stale"};
-  out.error = ReadConfig(json, out.config);
+  Expected<FlagConfig, ErrJSONRead> read = ReadConfig(json);
+  if (read) {
+    out.config = std::move(*read);
+  } else {
+    out.error = std::make_shared<ErrJSONRead>(std::move(read).error());
+  }
   return out;
 }
 
@@ -340,7 +344,7 @@ TEST(Reader, SyntaxErrors) {
       {R"({"a": "\q"})", R"(invalid escape '\q' in string)", 1, 8},
       {R"({"a": "\x41"})", R"(invalid escape '\x' in string)", 1, 8},
       {R"({"a": "\u12G4"})", "invalid character 'G' in \\u escape", 1, 12},
-      {R"({"a": "\u12"})", "invalid character '\"' in \\u escape", 1, 12},
+      {R"({"a": "\u12"})", R"(invalid character '\"' in \u escape)", 1, 12},
       {"{\"a\": \"x\ny\"}", "control character 0x0a in string", 1, 9},
       {"{\"a\": \"\t\"}", "control character 0x09 in string", 1, 8},
       {"{\"a\x01\": 1}", "control character 0x01 in string", 1, 4},

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Standard streams that fail: closed or unreadable input, output that is closed, full, or a pipe
 // whose reader goes away, and error output that cannot be written. Output that is lost is never
-// reported as success, and nothing hangs. (A full device for help and flag lines, a closed output
+// reported as success, and nothing hangs. An input that changes while it is read, and an output
+// that is slow to be read, give the lines of the bytes read or one error line. (A full device for help and flag lines, a closed output
 // for help, and a directory as input are among the end-to-end cases of cli_test.)
 #include <fcntl.h>
 #include <signal.h>
@@ -9,16 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
-#include "cli/app.hpp"
-#include "cli/fd_streams.hpp"
+#include "app.hpp"
+#include "fd_streams.hpp"
 #include "support/process.hpp"
 #include "support/streams.hpp"
 
@@ -30,6 +37,8 @@ using dravik::test_support::RunProcess;
 using dravik::test_support::Sigpipe;
 using dravik::test_support::Sink;
 using dravik::test_support::Source;
+using dravik::test_support::TextInput;
+using dravik::test_support::TextOutput;
 
 // A document with enough flags to fill several output chunks (about a megabyte of lines).
 std::string ManyFlags() {
@@ -114,9 +123,6 @@ TEST(Streams, UnwritableErrorOutputKeepsTheStatus) {
   }
 }
 
-using dravik::test_support::TextInput;
-using dravik::test_support::TextOutput;
-
 TEST(StreamsInProcess, OutputCutAnywhereIsAFailure) {
   // Catches any write whose error is dropped, in the help texts, the completion script and the
   // flag lines: cut the output at every point and the run must fail with one error line.
@@ -141,7 +147,7 @@ TEST(StreamsInProcess, OutputCutAnywhereIsAFailure) {
   }
 }
 
-// ---- Regular files: output gathered or written through, input mapped or read --------------------
+// ---- Regular files: output gathered or written through, input read into memory of its own -------
 
 // A file of the test's own, removed at the end.
 class TempFile {
@@ -208,17 +214,17 @@ std::string ListDocument(std::size_t bytes) {
 }
 
 using dravik::cli::FdInput;
+using dravik::cli::InputBuffer;
 
-// Sizes on both sides of where a file starts being mapped instead of read, and one large enough
-// that another thread maps its pages ahead of the reader.
+// Sizes within the buffer's small pages, past them, and past several huge pages.
 constexpr std::size_t kSmallFile = 4000;
 constexpr std::size_t kLargeFile = 300000;
-constexpr std::size_t kPopulatedFile = std::size_t{9} << 20;
+constexpr std::size_t kHugeFile = std::size_t{9} << 20;
 
 TEST(FileInput, ReadsFromTheOffsetToTheEndAndConsumesIt) {
-  // Catches a mapping that starts at the beginning of the file instead of at the descriptor's
-  // offset (a caller that read part of it first), and one that leaves the offset where it was.
-  for (std::size_t size : {kSmallFile, kLargeFile, kPopulatedFile}) {
+  // Catches reading from the beginning of the file instead of the descriptor's offset (a caller
+  // that read part of it first), and a buffer sized from the whole file that then loses its end.
+  for (std::size_t size : {kSmallFile, kLargeFile, kHugeFile}) {
     SCOPED_TRACE(size);
     const std::string prefix(5000, 'x');
     const std::string doc = ListDocument(size);
@@ -228,113 +234,211 @@ TEST(FileInput, ReadsFromTheOffsetToTheEndAndConsumesIt) {
     ASSERT_EQ(lseek(fd, static_cast<off_t>(prefix.size()), SEEK_SET), static_cast<off_t>(prefix.size()));
     {
       FdInput in(fd, "standard input");
-      std::string storage;
-      std::string_view text;
-      ASSERT_EQ(in.ReadView(storage, text), nullptr);
-      EXPECT_EQ(text, doc);
-      EXPECT_EQ(in.CheckView(), nullptr);
+      InputBuffer text;
+      ASSERT_EQ(in.ReadInto(text), nullptr);
+      EXPECT_TRUE(text.view() == doc) << text.size() << " bytes of " << doc.size();
       EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(prefix.size() + doc.size()));
     }
     close(fd);
   }
 }
 
-// Standard input that another process cuts short at a chosen moment: right after the text was
-// handed out, or once reading checked it (so that writing the lists meets the loss).
-class ShrinkingInput final : public dravik::cli::Input {
- public:
-  ShrinkingInput(FdInput& in, std::string path, off_t size, bool after_check)
-      : in_(in), path_(std::move(path)), size_(size), after_check_(after_check) {}
-
-  dravik::ErrorPtr ReadAll(std::string& text) override { return in_.ReadAll(text); }
-  dravik::ErrorPtr ReadView(std::string& storage, std::string_view& text) override {
-    dravik::ErrorPtr err = in_.ReadView(storage, text);
-    if (!after_check_) Shrink();
-    return err;
+TEST(InputBuffer, GrowingKeepsTheBytes) {
+  // Catches growth that loses or moves what was held, from small pages into huge ones.
+  InputBuffer buffer;
+  ASSERT_TRUE(buffer.Reserve(100));
+  std::size_t held = 0;
+  for (std::size_t capacity = 100; capacity < 4 * kHugeFile; capacity *= 3) {
+    ASSERT_TRUE(buffer.Reserve(capacity)) << capacity;
+    ASSERT_GE(buffer.capacity(), capacity);
+    for (; held < capacity; ++held) buffer.data()[held] = static_cast<char>(held % 251);
+    buffer.SetSize(held);
   }
-  dravik::ErrorPtr CheckView() override {
-    dravik::ErrorPtr err = in_.CheckView();
-    if (after_check_) Shrink();
-    return err;
+  for (std::size_t i = 0; i < held; ++i) {
+    ASSERT_EQ(buffer.view()[i], static_cast<char>(i % 251)) << "at " << i;
   }
-
- private:
-  void Shrink() {
-    if (shrunk_) return;
-    shrunk_ = true;
-    EXPECT_EQ(truncate(path_.c_str(), size_), 0);
-  }
-
-  FdInput& in_;
-  std::string path_;
-  off_t size_;
-  bool after_check_;
-  bool shrunk_ = false;
-};
-
-// `dravik json-to-flags` on `doc` in a file that is cut to `size` bytes while it is read or, with
-// `after_check`, while it is written: its status, output and error output.
-struct ShrunkRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-ShrunkRun RunShrinking(const std::string& doc, std::size_t size, bool after_check) {
-  const TempFile file(doc);
-  const int fd = open(file.path().c_str(), O_RDONLY);
-  EXPECT_GE(fd, 0);
-  ShrunkRun run{};
-  {
-    FdInput fd_in(fd, "standard input");
-    ShrinkingInput in(fd_in, file.path(), static_cast<off_t>(size), after_check);
-    TextOutput out;
-    TextOutput err;
-    const std::string_view args[] = {"json-to-flags"};
-    run.status = dravik::cli::RunDravik(args, in, out, err);
-    run.out = out.text;
-    run.err = err.text;
-  }
-  close(fd);
-  return run;
+  InputBuffer moved(std::move(buffer));
+  EXPECT_EQ(moved.size(), held);
+  EXPECT_EQ(buffer.size(), 0u);
+  EXPECT_TRUE(buffer.view().empty());
 }
 
-TEST(FileInput, AFileThatShrinksWhileReadIsAReadError) {
-  // Catches the process dying of SIGBUS on the lost pages, the zeros that stand in for them read
-  // as a syntax error, and a shrink inside the last page (which raises no signal) going unnoticed.
-  // The file is cut to nothing, at a page boundary, inside a page, and one byte short.
-  for (const std::size_t file_size : {kLargeFile, kPopulatedFile}) {
-    const std::string doc = ListDocument(file_size);
-    for (const bool after_check : {false, true}) {
-      for (const std::size_t size : {std::size_t{0}, std::size_t{8192}, std::size_t{10000}, doc.size() - 1}) {
-        SCOPED_TRACE(testing::Message() << file_size << " bytes, "
-                                        << (after_check ? "while writing, " : "while reading, ") << "cut to " << size);
-        const ShrunkRun run = RunShrinking(doc, size, after_check);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "Error: read standard input: the file shrank while it was read\n");
-        if (!after_check) {
-          EXPECT_EQ(run.out, "");
+// Standard input held by the test: it hands over its text, and changes its own copy whenever the
+// front end writes, as a buffer shared with someone else would change under the front end.
+class ChangingInput final : public dravik::cli::Input {
+ public:
+  explicit ChangingInput(std::string text) : text_(std::move(text)) {}
+
+  dravik::ErrorPtr ReadAll(std::string& text) override {
+    text = text_;
+    return nullptr;
+  }
+  // Turns every 'a' into 'b': the document stays valid and its flags change.
+  void Change() { std::replace(text_.begin(), text_.end(), 'a', 'b'); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+class ChangingOutput final : public dravik::cli::Output {
+ public:
+  explicit ChangingOutput(ChangingInput& in) : in_(in) {}
+  dravik::ErrorPtr Write(std::string_view data) override {
+    in_.Change();
+    text.append(data);
+    return nullptr;
+  }
+  std::string text;
+
+ private:
+  ChangingInput& in_;
+};
+
+std::string Converted(std::string_view doc) {
+  TextInput in{std::string(doc)};
+  TextOutput out;
+  TextOutput err;
+  const std::string_view args[] = {"json-to-flags"};
+  EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 0) << err.text;
+  return out.text;
+}
+
+TEST(StreamsInProcess, OutputIsOfTheBytesHandedOver) {
+  // Catches the front end reading the input's own buffer after it was handed over: the lists are
+  // decoded while they are written, and the first lines are written long before the last list.
+  std::string doc = ListDocument(kLargeFile);
+  doc.insert(doc.size() - 1, R"(,"extractor":{"extractor_args":["a1","a2","a3"]})");
+  const std::string want = Converted(doc);
+  ASSERT_NE(want.find("[a3]"), std::string::npos);
+  ChangingInput in(doc);
+  ChangingOutput out(in);
+  TextOutput err;
+  const std::string_view args[] = {"json-to-flags"};
+  EXPECT_EQ(dravik::cli::RunDravik(args, in, out, err), 0) << err.text;
+  ASSERT_NE(in.text(), doc) << "the input changed during the run";
+  EXPECT_NE(Converted(in.text()), want);
+  EXPECT_TRUE(out.text == want) << "lines differ from those of the bytes handed over";
+}
+
+// A document in the shape of a large configuration whose records come first and whose bulk is a
+// large array under a key that selects nothing, with one byte at each of three places that
+// `Variant` can change: a record's template, a number in the bulk, the proxy at the end. Every
+// mix of the two versions' bytes is valid JSON.
+struct Variable {
+  std::string doc;
+  std::vector<std::size_t> places;
+};
+Variable VariableDocument(std::size_t bytes) {
+  Variable v;
+  v.doc = R"({"verbosity_simulation":{"print_to_file":[{"template":"%(title)s-)";
+  v.places.push_back(v.doc.size());
+  v.doc += R"(a","file":"t.txt"},{"template":"b","file":"u"}]},"unknown_bulk":[)";
+  for (int i = 0; v.doc.size() < bytes; ++i) {
+    if (i > 0) v.doc += ",\n";
+    if (v.places.size() == 1 && v.doc.size() > bytes / 2) {
+      v.doc += R"({"id":)";
+      v.places.push_back(v.doc.size());
+      v.doc += "1}";
+      continue;
+    }
+    v.doc += R"({"id":)" + std::to_string(i) + R"(,"tags":["a","b\"c"],"x":-1.5e-07})";
+  }
+  v.doc += R"(],"network":{"proxy":"socks5://p)";
+  v.places.push_back(v.doc.size());
+  v.doc += "a\"}}\n";
+  return v;
+}
+// The byte each place holds in the second version.
+constexpr char kSecond[] = {'b', '2', 'b'};
+
+// The document with the second version's byte at the places in `mask`.
+std::string Variant(const Variable& v, unsigned mask) {
+  std::string doc = v.doc;
+  for (std::size_t i = 0; i < v.places.size(); ++i) {
+    if ((mask & (1u << i)) != 0) doc[v.places[i]] = kSecond[i];
+  }
+  return doc;
+}
+
+TEST(FileInput, AFileRewrittenDuringARunGivesTheLinesOfBytesItHeld) {
+  // Catches a second reading of the file (a mapping read again while the lists are written): with
+  // another process rewriting it, in place or cut and written again, a run either fails with one
+  // error line or prints the lines of one mix of the versions' bytes, never anything else, and no
+  // signal ends it.
+  const Variable v = VariableDocument(std::size_t{12} << 20);
+  ASSERT_EQ(v.places.size(), 3u);
+  std::set<std::string> allowed;
+  for (unsigned mask = 0; mask < 8; ++mask) allowed.insert(Converted(Variant(v, mask)));
+  ASSERT_EQ(allowed.size(), 4u) << "the bulk's byte changes no line, the others do";
+  const std::string first = Variant(v, 0);
+  const std::string second = Variant(v, 7);
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut and written again" : "rewritten in place");
+    const TempFile file(first);
+    const int fd = open(file.path().c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> stop{false};
+    std::thread rewriter([&] {
+      for (unsigned round = 0; !stop.load(); ++round) {
+        const std::string& doc = round % 2 == 0 ? second : first;
+        if (cut) {
+          EXPECT_EQ(ftruncate(fd, 0), 0);
+          EXPECT_EQ(pwrite(fd, doc.data(), doc.size(), 0), static_cast<ssize_t>(doc.size()));
+        } else {
+          for (std::size_t place : v.places) {
+            EXPECT_EQ(pwrite(fd, doc.data() + place, 1, static_cast<off_t>(place)), 1);
+          }
         }
       }
+    });
+    int succeeded = 0;
+    for (int run = 0; run < 30; ++run) {
+      const Result r = RunProcess({.argv = DravikArgv({"json-to-flags"}), .in = Source::kFile, .input_path = file.path()});
+      ASSERT_FALSE(r.timed_out);
+      ASSERT_EQ(r.signal, 0) << "run " << run;
+      ASSERT_TRUE(r.status == 0 || r.status == 1) << "run " << run << ": status " << r.status;
+      if (r.status == 0) {
+        ++succeeded;
+        EXPECT_TRUE(allowed.count(r.out) == 1) << "run " << run << ": " << r.out.size() << " bytes of lines";
+        EXPECT_EQ(r.err, "");
+      } else {
+        EXPECT_EQ(r.out, "") << "run " << run;
+        EXPECT_TRUE(r.err.starts_with("Error: failed to unmarshal JSON: ")) << r.err;
+      }
+    }
+    stop = true;
+    rewriter.join();
+    close(fd);
+    if (!cut) {
+      EXPECT_EQ(succeeded, 30) << "a rewrite in place keeps the document valid";
     }
   }
 }
 
-TEST(FileInput, AFileThatShrinksUnderALargeUnknownArrayIsAReadError) {
-  // A large unknown array is walked as a piece of its own, which then meets the lost pages: the
-  // same error.
-  std::string doc = R"({"general":{"no_update":true},"unknown_bulk":[)";
-  for (int i = 0; doc.size() < kPopulatedFile; ++i) {
-    if (i > 0) doc += ",\n";
-    doc += R"({"id":)" + std::to_string(i) + R"(,"tags":["a","b\"c"],"x":-1.5e-07})";
-  }
-  doc += R"(],"network":{"proxy":"p"}})";
-  for (const std::size_t size : {std::size_t{0}, doc.size() / 3, doc.size() / 4 * 3, doc.size() - 1}) {
-    SCOPED_TRACE(testing::Message() << "cut to " << size);
-    const ShrunkRun run = RunShrinking(doc, size, false);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error: read standard input: the file shrank while it was read\n");
-    EXPECT_EQ(run.out, "");
-  }
+TEST(Streams, NonBlockingOutputReadLateIsComplete) {
+  // Catches a write that fails with EAGAIN on a non-blocking standard output whose reader is
+  // behind (set up so by a parent), instead of waiting for it, in both programs.
+  const std::string many = ManyFlags();
+  const std::string want = Converted(many);
+  const Result r = RunProcess({.argv = DravikArgv({"json-to-flags"}),
+                               .input = many,
+                               .nonblocking_output = true,
+                               .output_delay = std::chrono::milliseconds(300)});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == want) << r.out.size() << " bytes of " << want.size();
+
+  const Result args = RunProcess({.argv = {DRAVIK_ARGS_BINARY},
+                                  .input = many,
+                                  .nonblocking_output = true,
+                                  .output_delay = std::chrono::milliseconds(300)});
+  ASSERT_FALSE(args.timed_out);
+  EXPECT_EQ(args.status, 0) << args.err;
+  EXPECT_EQ(args.err, "");
+  EXPECT_GT(args.out.size(), std::size_t{1} << 16) << "more than a pipe holds";
+  EXPECT_EQ(std::count(args.out.begin(), args.out.end(), '\n'), 20000);
 }
 
 }  // namespace

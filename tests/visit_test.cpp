@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/app.hpp"
+#include "app.hpp"
 #include "dravik/config.hpp"
 #include "dravik/visit.hpp"
 

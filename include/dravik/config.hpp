@@ -172,19 +172,6 @@ struct DRAVIK_API ReadReport {
 // also tells what the document held beyond the configuration; after a failure it is empty.
 DRAVIK_API Expected<FlagConfig, ErrJSONRead> ReadConfig(std::string_view json, ReadReport* report = nullptr);
 
-// Reads a JSON document into `config`; null on success, or an ErrJSONRead naming the first problem,
-// after which `config` is empty. Kept for existing callers; ReadConfig(json) says the same as a
-// value.
-inline ErrorPtr ReadConfig(std::string_view json, FlagConfig& config) {
-  Expected<FlagConfig, ErrJSONRead> read = ReadConfig(json);
-  if (!read) {
-    config = FlagConfig{};
-    return std::make_shared<ErrJSONRead>(std::move(read).error());
-  }
-  config = std::move(*read);
-  return nullptr;
-}
-
 // The JSON form of a configuration: unset members, empty lists and empty groups left out.
 DRAVIK_API std::string WriteJSON(const FlagConfig& config);
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The dravik-args executable: a run on the process's real files and standard streams.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,11 +15,22 @@
 
 namespace {
 
+// Waits until `fd` takes more; false with errno set when that fails.
+bool WaitWritable(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  for (;;) {
+    if (poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 // Writes all of `data`; returns the error number of a failed write, or 0.
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
+    // A non-blocking descriptor (left so by whoever started us) whose reader is behind.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable(fd)) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     data.remove_prefix(static_cast<std::size_t>(n));
   }

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "cli/app.hpp"
+#include "app.hpp"
+
+#include <dravik/flag.hpp>
+#include <dravik/visit.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -9,9 +12,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "dravik/flag.hpp"
-#include "dravik/visit.hpp"
 
 namespace dravik::cli {
 
@@ -116,22 +116,19 @@ class LineWriter final : public FlagVisitor {
 };
 
 ErrorPtr JsonToFlags(Input& in, Output& out) {
-  std::string storage;
-  std::string_view text;
-  if (auto err = in.ReadView(storage, text)) return err;
-  // Lists stay in the input until they are written, so a list of millions of elements is never
-  // held twice. Reading checks everything first: a failure prints no flag at all.
-  Expected<DeferredConfig, ErrJSONRead> config = ReadDeferred(text);
-  // Text lost while it was read is a read failure, whatever the reader made of it.
-  if (auto err = in.CheckView()) return err;
+  // The text is ours from here on: what another process does to the input cannot change it, so
+  // reading checks it once and the lists, left in it, are decoded from the same bytes while they
+  // are written. A list of millions of elements is so never held twice.
+  InputBuffer text;
+  if (auto err = in.ReadInto(text)) return err;
+  // Reading checks everything first: a failure prints no flag at all.
+  Expected<DeferredConfig, ErrJSONRead> config = ReadDeferred(text.view());
   if (!config) {
     auto err = std::make_shared<ErrJSONRead>(std::move(config).error());
     return std::make_shared<ErrWrapped>("failed to unmarshal JSON: " + err->Message(), err);
   }
   LineWriter lines(out);
   config->VisitFlags(lines);
-  // Lists are read again while they are written; lines already written stay, the status tells.
-  if (auto err = in.CheckView()) return err;
   return lines.Finish();
 }
 

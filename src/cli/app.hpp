@@ -2,12 +2,13 @@
 // The dravik command tree and the whole front end as one call, for main, tests and fuzzing.
 #pragma once
 
+#include <dravik/errors.hpp>
+
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "cli/command.hpp"
-#include "dravik/errors.hpp"
+#include "command.hpp"
 
 namespace dravik::cli {
 

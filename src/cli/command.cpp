@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "cli/command.hpp"
+#include "command.hpp"
+
+#include <dravik/quote.hpp>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "cli/completion.hpp"
-#include "dravik/quote.hpp"
+#include "completion.hpp"
 
 namespace dravik::cli {
 
@@ -304,6 +306,13 @@ std::string Usage(const CommandPath& path, std::span<const BoolFlag> flags) {
 }
 
 }  // namespace
+
+ErrorPtr Input::ReadInto(InputBuffer& text) {
+  std::string read;
+  if (auto err = ReadAll(read)) return err;
+  if (!text.Assign(read)) throw std::bad_alloc();
+  return nullptr;
+}
 
 std::string CommandPath::Text(std::size_t up) const {
   std::string out;

@@ -7,13 +7,15 @@
 // error value. Help texts and completion answers go to the output sinks it is handed.
 #pragma once
 
+#include <dravik/errors.hpp>
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dravik/errors.hpp"
+#include "input_buffer.hpp"
 
 namespace dravik::cli {
 
@@ -31,16 +33,9 @@ class Input {
   virtual ~Input() = default;
   // Reads everything up to the end of the input into `text`, or fails with the system's description.
   virtual ErrorPtr ReadAll(std::string& text) = 0;
-  // Reads everything up to the end of the input and sets `text` to it. An input may keep the text
-  // in a buffer of its own, valid while the input lives; by default it goes into `storage`.
-  virtual ErrorPtr ReadView(std::string& storage, std::string_view& text) {
-    ErrorPtr err = ReadAll(storage);
-    text = storage;
-    return err;
-  }
-  // Whether the text ReadView set still holds what was read; an input whose text can be lost
-  // afterwards (a mapped file that shrinks) fails here as a read would have.
-  virtual ErrorPtr CheckView() { return nullptr; }
+  // The same into memory of the caller's own: once this returns, nothing the input does changes
+  // the bytes. By default a copy of what ReadAll gives.
+  virtual ErrorPtr ReadInto(InputBuffer& text);
 };
 
 // A boolean flag: true when given bare, or set with --name=value / -x=value.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/completion.hpp"
+#include "completion.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@ namespace {
 
 // Each script is kept in pieces, split where the name of the request command goes.
 #define DRAVIK_SHELL(id, name, help, ...) constexpr std::string_view kScript_##id[] = {__VA_ARGS__};
-#include "cli/completion_scripts.def"
+#include "completion_scripts.def"
 #undef DRAVIK_SHELL
 
 struct Shell {
@@ -27,7 +27,7 @@ struct Shell {
 
 constexpr Shell kShells[] = {
 #define DRAVIK_SHELL(id, name, help, ...) {name, help, kScript_##id},
-#include "cli/completion_scripts.def"
+#include "completion_scripts.def"
 #undef DRAVIK_SHELL
 };
 
@@ -135,7 +135,7 @@ constexpr Command kShellCommands[] = {
    .arg_rule = ArgRule::kNone,                                       \
    .action = WriteScript,                                            \
    .complete_args = NoFileCompletions},
-#include "cli/completion_scripts.def"
+#include "completion_scripts.def"
 #undef DRAVIK_SHELL
 };
 

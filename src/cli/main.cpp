@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/app.hpp"
-#include "cli/fd_streams.hpp"
+#include "app.hpp"
+#include "fd_streams.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args;

@@ -41,14 +41,15 @@ void AppendHex(std::string& out, std::uint32_t value, int digits) {
   }
 }
 
-// Appends one decoded character of `text` escaped for a text between `delimiter`s.
+// Appends one decoded character of `text` escaped as in the quoted form, and escaped too when it
+// is `delimiter`.
 void AppendEscaped(std::string& out, std::string_view text, const Decoded& c, char delimiter) {
   if (!c.valid) {
     out += "\\x";
     AppendHex(out, c.cp, 2);
     return;
   }
-  if (c.cp == static_cast<char32_t>(delimiter) || c.cp == '\\') {
+  if (c.cp == '"' || c.cp == '\\' || c.cp == static_cast<char32_t>(delimiter)) {
     out += '\\';
     out += static_cast<char>(c.cp);
     return;

@@ -78,13 +78,13 @@ inline fs::path SystemPython() {
 
 // The argument vector of `json` as the library gives it: each flag's Raw, in ToFlags order.
 inline FlagWords LibraryWords(std::string_view json) {
-  FlagConfig config;
-  if (ErrorPtr err = ReadConfig(json, config)) {
-    ADD_FAILURE() << "cannot read the fixture: " << err->Message();
+  const auto config = ReadConfig(json);
+  if (!config) {
+    ADD_FAILURE() << "cannot read the fixture: " << config.error().Message();
     return {};
   }
   FlagWords words;
-  for (const Flag& flag : config.ToFlags()) words.push_back(flag.Raw());
+  for (const Flag& flag : config->ToFlags()) words.push_back(flag.Raw());
   return words;
 }
 

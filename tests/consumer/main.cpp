@@ -9,11 +9,11 @@
 
 int main() {
   const std::string json{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  dravik::FlagConfig config;
-  if (dravik::ErrorPtr err = dravik::ReadConfig(json, config)) {
-    std::cerr << "cannot read the configuration: " << err->Message() << '\n';
+  const auto config = dravik::ReadConfig(json);
+  if (!config) {
+    std::cerr << "cannot read the configuration: " << config.error().Message() << '\n';
     return 1;
   }
-  for (const dravik::Flag& flag : config.ToFlags()) std::cout << flag.String() << '\n';
+  for (const dravik::Flag& flag : config->ToFlags()) std::cout << flag.String() << '\n';
   return std::cout.flush() ? 0 : 1;
 }

@@ -69,6 +69,7 @@ bool Prepare(const Options& options, Ends& ends) {
     switch (sinks[fd]) {
       case Sink::kCapture:
         if (!MakePipe(ends.parent[fd], ends.child[fd])) return false;
+        if (fd == 1 && options.nonblocking_output && fcntl(ends.child[fd], F_SETFL, O_NONBLOCK) != 0) return false;
         break;
       case Sink::kFull:
         if (!Open("/dev/full", O_WRONLY, ends.child[fd])) return false;
@@ -124,6 +125,7 @@ void Pump(const Options& options, int (&fds)[3], pid_t pid, Result& result) {
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + options.timeout;
   const auto write_from = start + options.input_delay;
+  const auto read_from = start + options.output_delay;
   char buffer[1 << 16];
   while (fds[0] >= 0 || fds[1] >= 0 || fds[2] >= 0) {
     const auto now = std::chrono::steady_clock::now();
@@ -133,14 +135,15 @@ void Pump(const Options& options, int (&fds)[3], pid_t pid, Result& result) {
       if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
       return;
     }
-    // Until the input may be written, the input end is left out and the wait ends in time for it.
+    // Until the input may be written, or the output read, that end is left out and the wait ends
+    // in time for it.
     const bool may_write = now >= write_from;
+    const bool may_read = now >= read_from;
     auto wait = std::min<decltype(left)>(left, 1000);
-    if (!may_write) {
-      const auto until_write = std::chrono::ceil<std::chrono::milliseconds>(write_from - now).count();
-      wait = std::min<decltype(left)>(wait, until_write);
+    for (const auto from : {write_from, read_from}) {
+      if (now < from) wait = std::min<decltype(left)>(wait, std::chrono::ceil<std::chrono::milliseconds>(from - now).count());
     }
-    pollfd polls[3] = {{may_write ? fds[0] : -1, POLLOUT, 0}, {fds[1], POLLIN, 0}, {fds[2], POLLIN, 0}};
+    pollfd polls[3] = {{may_write ? fds[0] : -1, POLLOUT, 0}, {may_read ? fds[1] : -1, POLLIN, 0}, {fds[2], POLLIN, 0}};
     if (poll(polls, 3, static_cast<int>(wait)) < 0 && errno != EINTR) {
       ADD_FAILURE() << "poll: " << std::strerror(errno);
       if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);

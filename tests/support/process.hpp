@@ -45,6 +45,10 @@ struct Options {
   std::chrono::milliseconds input_delay = {};
   Sink out = Sink::kCapture;
   Sink err = Sink::kCapture;
+  // For a captured standard output: the child's end of the pipe is non-blocking, and the test
+  // starts reading it only after this delay, so that the child meets a full pipe.
+  bool nonblocking_output = false;
+  std::chrono::milliseconds output_delay = {};
   // Set: the reader of standard output goes away once it holds this many bytes (at once for 0).
   std::optional<std::size_t> stdout_read_limit = {};
   Sigpipe sigpipe = Sigpipe::kDefault;

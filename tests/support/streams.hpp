@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/command.hpp"
+#include "command.hpp"
 #include "dravik/errors.hpp"
 
 namespace dravik::test_support {
