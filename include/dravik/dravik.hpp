@@ -8,4 +8,5 @@
 #include "dravik/expected.hpp"
 #include "dravik/flag.hpp"
 #include "dravik/quote.hpp"
+#include "dravik/rules.hpp"
 #include "dravik/visit.hpp"
