@@ -161,6 +161,9 @@ struct DRAVIK_API ReadReport {
   // Every key of a member whose value a later key of that member replaced, in the order of the
   // later keys. A key that left its member unset (null, an empty list) is not listed.
   std::vector<ReplacedKey> ReplacedKeys;
+  // For each string that holds bytes that are not UTF-8, which reading takes as U+FFFD, the place
+  // of the first such byte, in document order; strings inside skipped values included.
+  std::vector<SourcePosition> InvalidUtf8;
 
   const SourcePosition* PositionOf(const MemberInfo& member) const {
     if (member.Index >= MemberPositions.size() || !MemberPositions[member.Index]) return nullptr;

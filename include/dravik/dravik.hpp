@@ -4,6 +4,7 @@
 
 #include "dravik/catalogue.hpp"
 #include "dravik/config.hpp"
+#include "dravik/diagnostics.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/expected.hpp"
 #include "dravik/flag.hpp"

@@ -84,6 +84,11 @@ std::string BlockText::Joined() const {
   return out;
 }
 
+void BlockText::Clear() {
+  if (blocks_.size() > 1) blocks_.resize(1);
+  if (!blocks_.empty()) blocks_.front().clear();
+}
+
 ArgvWriter::ArgvWriter(Format format, BlockText& out) : format_(format), out_(out) {
   if (format_ == Format::kJson) out_.Tail() += '[';
 }

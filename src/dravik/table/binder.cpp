@@ -468,6 +468,15 @@ Expected<void, ErrJSONRead> Read(std::string_view json, FlagConfig& config, std:
       places.push_back(&replaced.Position);
       places.push_back(&replaced.By);
     }
+    // A byte that is not UTF-8 outside a string fails the walk, so each one found is in a string;
+    // one place per string is enough, and the search goes on after the string's closing quote.
+    const char* const end = json.data() + json.size();
+    for (const char* p = json::FindInvalidUtf8(json.data(), end); p != end;) {
+      report->InvalidUtf8.push_back(SourcePosition{static_cast<std::size_t>(p - json.data())});
+      while (p != end && *p != '"') p += *p == '\\' && end - p > 1 ? 2 : 1;
+      p = json::FindInvalidUtf8(p, end);
+    }
+    for (SourcePosition& invalid : report->InvalidUtf8) places.push_back(&invalid);
     json::Locate(json, places);
   }
   return {};
