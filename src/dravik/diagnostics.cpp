@@ -689,8 +689,10 @@ class ArgumentChecker final : public FlagVisitor {
     return out;
   }
 
-  static constexpr std::size_t kBatchElements = 4096;
-  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  // A list within these is checked whole, as a rule across its elements (the last sleep of each
+  // type in retry_sleep) needs; a longer one in pieces of this size, so that memory stays bounded.
+  static constexpr std::size_t kBatchElements = std::size_t{1} << 16;
+  static constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
 
   FlagConfig* scratch_;
   const char* last_flag_ = nullptr;
