@@ -148,6 +148,15 @@ std::string Quote(std::string_view value) {
 
 // ---- Numbers as Python reads them -----------------------------------------------------------
 
+// int() and float() take Python's white space around a number, except the ASCII separators
+// U+001C to U+001F, which str.strip() takes.
+Text StripNumber(Text t) {
+  const auto space = [](char32_t c) { return IsSpace(c) && !(c >= 0x1C && c <= 0x1F); };
+  while (!t.empty() && space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && space(t.back())) t.remove_suffix(1);
+  return t;
+}
+
 // Python refuses to read an integer of more than 4300 digits (sys.get_int_max_str_digits()).
 constexpr std::size_t kMaxIntDigits = 4300;
 
@@ -158,7 +167,7 @@ struct PyInt {
 
 // int(text).
 std::optional<PyInt> ParseInt(Text t) {
-  t = Strip(t);
+  t = StripNumber(t);
   PyInt out;
   if (!t.empty() && (t.front() == U'+' || t.front() == U'-')) {
     out.negative = t.front() == U'-';
@@ -186,7 +195,7 @@ std::optional<PyInt> ParseInt(Text t) {
 
 // float(text).
 std::optional<double> ParseFloat(Text t) {
-  t = Strip(t);
+  t = StripNumber(t);
   std::string ascii;
   for (char32_t c : t) {
     const int d = DigitValue(c);
@@ -803,6 +812,7 @@ bool ProfileTail(Text p) {
   return false;
 }
 Message CookiesFromBrowser(std::string_view value, Text t) {
+  if (t.empty()) return {};  // yt-dlp ignores an empty one
   const Message bad = Quote(value) + " is not a browser to take cookies from: yt-dlp takes "
                       "BROWSER[+KEYRING][:PROFILE][::CONTAINER]";
   std::size_t i = 0;
@@ -847,47 +857,70 @@ Message GeoCode(std::string_view value, Text t) {
   return {};
 }
 
-// --retry-sleep [TYPE:]EXPR, checked where it counts: the last expression of each type.
-std::optional<std::string> RetrySleepKey(Text t, Text& expr) {
-  // (?i)TYPE(,TYPE)*:  with TYPE one of http, fragment, file_access, extractor
+// How yt-dlp splits the value of an option of KEY:VALUE pairs: (?i)KEY(,KEY)*:VALUE, with the
+// keys lowered; VALUE runs to the end, or to a line feed that ends the text. Nothing when the value
+// does not start with keys and ":". With no `names`, a key is a run of word characters and "-".
+struct Keyed {
+  std::vector<std::u32string> keys;
+  Text value;
+};
+std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> names, bool multiple) {
+  Keyed out;
   std::size_t i = 0;
-  std::vector<std::string> keys;
   for (;;) {
-    bool matched = false;
-    for (std::string_view key : {"http", "fragment", "file_access", "extractor"}) {
-      if (StartsNoCase(t.substr(i), key)) {
-        std::string lowered;
-        for (char32_t c : Lower(t.substr(i, key.size()))) {
-          lowered += c < 0x80 ? std::string(1, static_cast<char>(c)) : "\\u" + std::to_string(static_cast<std::uint32_t>(c));
+    std::size_t length = 0;
+    if (names.size() == 0) {
+      while (i + length < t.size() && (IsWord(t[i + length]) || t[i + length] == U'-')) ++length;
+    } else {
+      for (std::string_view name : names) {
+        if (StartsNoCase(t.substr(i), name)) {
+          length = name.size();
+          break;
         }
-        keys.push_back(lowered);
-        i += key.size();
-        matched = true;
-        break;
       }
     }
-    if (!matched) break;
-    if (i < t.size() && t[i] == U':') {
-      const Text after = t.substr(i + 1);
-      // ".*$": no line feed, unless one ends the text.
-      const std::size_t lf = after.find(U'\n');
-      if (lf == Text::npos || lf + 1 == after.size()) {
-        expr = lf == Text::npos ? after : after.substr(0, lf);
-        std::string all;
-        for (const std::string& k : keys) all += k + ",";
-        return all;
-      }
-      break;
-    }
-    if (i < t.size() && t[i] == U',') {
+    if (length == 0) return std::nullopt;
+    out.keys.push_back(Lower(t.substr(i, length)));
+    i += length;
+    if (i < t.size() && t[i] == U',' && multiple) {
       ++i;
       continue;
     }
-    break;
+    if (i >= t.size() || t[i] != U':') return std::nullopt;
+    const Text after = t.substr(i + 1);
+    const std::size_t lf = after.find(U'\n');
+    if (lf != Text::npos && lf + 1 != after.size()) return std::nullopt;
+    out.value = after.substr(0, lf);
+    return out;
   }
-  expr = t;
-  return std::string("http,");
 }
+
+// The element of a list of KEY:VALUE options that yt-dlp keeps for each key: the last.
+template <class Check>
+void LastPerKey(const std::vector<std::string>& list, std::initializer_list<std::string_view> names,
+                std::string_view default_key, Check&& check) {
+  std::map<std::u32string, std::size_t> last;
+  std::vector<std::u32string> texts;
+  std::vector<Text> values;
+  texts.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    texts.push_back(Decode(list[i]));
+    const std::optional<Keyed> keyed = SplitKeys(texts.back(), names, true);
+    values.push_back(keyed ? keyed->value : Text(texts.back()));
+    if (!keyed) {
+      last[std::u32string(default_key.begin(), default_key.end())] = i;
+      continue;
+    }
+    for (const std::u32string& key : keyed->keys) last[key] = i;
+  }
+  std::vector<bool> checked(list.size());
+  for (const auto& [key, i] : last) {
+    if (checked[i]) continue;
+    checked[i] = true;
+    check(i, values[i]);
+  }
+}
+
 Message SleepExpression(std::string_view value, Text expr) {
   expr = Strip(expr);
   std::size_t i = 0;
@@ -1067,33 +1100,130 @@ void CheckGeoBlock(const FlagConfig& c, std::size_t member, Out& out) {
 }
 void CheckRetrySleep(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& list = c.Download.RetrySleep;
-  // The last expression given for each type is the one yt-dlp reads.
-  std::map<std::string, std::size_t> last;
-  std::vector<std::pair<std::u32string, Text>> parsed;
-  parsed.reserve(list.size());
+  LastPerKey(list, {"http", "fragment", "file_access", "extractor"}, "http", [&](std::size_t i, Text expr) {
+    if (expr.empty()) {
+      // yt-dlp 2023.03.04 drops the type's entry while it walks them, and stops on its own error.
+      return out.Add(member, i, Quote(list[i]) + " is an empty retry sleep, which yt-dlp 2023.03.04 cannot take: leave it out");
+    }
+    if (Message m = SleepExpression(list[i], expr); !m.empty()) out.Add(member, i, std::move(m));
+  });
+}
+
+// --downloader [PROTO:]NAME: "native" or a downloader yt-dlp drives, by name or path.
+bool IsDownloader(Text name) {
+  name = Strip(name);
+  if (Equals(name, "native")) return true;
+  const std::size_t slash = name.rfind(U'/');
+  Text base = slash == Text::npos ? name : name.substr(slash + 1);
+  // os.path.splitext: the extension starts at the last dot that has something other than dots before it.
+  if (const std::size_t dot = base.rfind(U'.'); dot != Text::npos && dot > 0 &&
+                                                 base.find_first_not_of(U'.') < dot) {
+    base = base.substr(0, dot);
+  }
+  for (std::string_view known : {"curl", "axel", "wget", "aria2c", "httpie", "ffmpeg", "avconv"}) {
+    if (Equals(base, known)) return true;
+  }
+  // Or any name that contains the name of a downloader's program.
+  for (std::u32string_view program : {U"curl", U"axel", U"wget", U"aria2c", U"http", U"ffmpeg", U"avconv"}) {
+    if (base.find(program) != Text::npos) return true;
+  }
+  return false;
+}
+void CheckDownloader(const FlagConfig& c, std::size_t member, Out& out) {
+  const auto& list = c.Download.Downloader;
+  LastPerKey(list, {"http", "ftp", "m3u8", "dash", "rtsp", "rtmp", "mms"}, "default", [&](std::size_t i, Text name) {
+    if (IsDownloader(name)) return;
+    out.Add(member, i, Quote(list[i]) + " is not a downloader yt-dlp knows: it takes [PROTO:]NAME with NAME native, "
+            "aria2c, avconv, axel, curl, ffmpeg, httpie or wget, or a path to one of their programs");
+  });
+}
+
+// Options of KEY:VALUE with any key of word characters and "-".
+void CheckKeyValueList(const std::vector<std::string>& list, std::size_t member, std::string_view form, Out& out) {
   for (std::size_t i = 0; i < list.size(); ++i) {
-    parsed.emplace_back(Decode(list[i]), Text{});
-    auto& [text, expr] = parsed.back();
-    const std::string keys = *RetrySleepKey(text, expr);
-    for (std::size_t from = 0; from < keys.size();) {
-      const std::size_t comma = keys.find(',', from);
-      last[keys.substr(from, comma - from)] = i;
-      from = comma + 1;
+    if (!SplitKeys(Decode(list[i]), {}, false)) {
+      out.Add(member, i, Quote(list[i]) + " is not of the form yt-dlp takes: " + std::string(form));
     }
   }
-  std::vector<bool> checked(list.size());
-  for (const auto& [key, i] : last) {
-    if (checked[i]) continue;
-    checked[i] = true;
-    if (parsed[i].second.empty()) continue;  // an empty expression drops the type's sleep
-    if (Message m = SleepExpression(list[i], parsed[i].second); !m.empty()) out.Add(member, i, std::move(m));
+}
+void CheckHeaders(const FlagConfig& c, std::size_t member, Out& out) {
+  CheckKeyValueList(c.Workarounds.AddHeaders, member, "FIELD:VALUE, FIELD of letters, digits, _ and -", out);
+}
+void CheckExtractorArgs(const FlagConfig& c, std::size_t member, Out& out) {
+  CheckKeyValueList(c.Extractor.ExtractorArgs, member, "IE_KEY:ARGS, IE_KEY of letters, digits, _ and -", out);
+}
+
+// --use-postprocessor NAME[:ARGS], ARGS of KEY=VALUE separated by ";".
+void CheckPostprocessors(const FlagConfig& c, std::size_t member, Out& out) {
+  const auto& list = c.PostProcessing.UsePostProcessor;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string_view value = list[i];
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view args = value.substr(colon + 1);
+    for (std::size_t from = 0; !args.empty();) {
+      const std::size_t semicolon = args.find(';', from);
+      const std::string_view item = args.substr(from, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - from);
+      if (item.find('=') == std::string_view::npos) {
+        out.Add(member, i, Quote(value) + " has the argument " + Quote(item) +
+                " without \"=\": yt-dlp takes NAME[:ARGS], ARGS of KEY=VALUE separated by \";\"");
+        break;
+      }
+      if (semicolon == std::string_view::npos) break;
+      from = semicolon + 1;
+    }
   }
+}
+
+// --download-sections and --remove-chapters: a "*" starts time ranges START-END separated by
+// commas; anything else is a regular expression of Python's, which only Python can judge.
+Message TimeRanges(std::string_view value, Text t) {
+  if (t.empty() || t.front() != U'*') return {};
+  const auto timestamp = [](Text x) -> std::optional<double> {
+    if (Equals(x, "inf") || Equals(x, "infinite")) return HUGE_VAL;
+    return ReadDuration(x);
+  };
+  for (std::size_t from = 1;;) {
+    const std::size_t comma = t.find(U',', from);
+    const Text range = Strip(t.substr(from, comma == Text::npos ? Text::npos : comma - from));
+    const std::size_t dash = range.find(U'-');
+    bool ok = dash != Text::npos && range.find(U'-', dash + 1) == Text::npos && range.size() > 1;
+    if (ok) {
+      Text end = range.substr(dash + 1);
+      while (!end.empty() && IsSpace(end.front())) end.remove_prefix(1);
+      ok = timestamp(dash == 0 ? Text(U"0") : range.substr(0, dash)) && timestamp(end.empty() ? Text(U"inf") : end);
+    }
+    if (!ok) {
+      return Quote(value) + " is not a list of time ranges: yt-dlp takes *START-END separated by commas, each a "
+             "duration ([[[D:]H:]M:]S, 1h30m, ...) or inf; START and END may be left out (\"*10:15-inf\", \"*-5:00\")";
+    }
+    if (comma == Text::npos) break;
+    from = comma + 1;
+  }
+  return {};
+}
+void CheckTimeRanges(const std::vector<std::string>& list, std::size_t member, Out& out) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (Message m = TimeRanges(list[i], Decode(list[i])); !m.empty()) out.Add(member, i, std::move(m));
+  }
+}
+void CheckSections(const FlagConfig& c, std::size_t member, Out& out) { CheckTimeRanges(c.Download.DownloadSections, member, out); }
+void CheckRemoveChapters(const FlagConfig& c, std::size_t member, Out& out) {
+  CheckTimeRanges(c.PostProcessing.RemoveChapters, member, out);
 }
 
 #define DRAVIK_ROW(Group, Name, fn, takes, unjudged, pattern, minimum, exclusive) \
   Row { {DRAVIK_INDEX(Group, Name), takes, unjudged, pattern, minimum, exclusive}, fn }
 
+void Unchecked(const FlagConfig&, std::size_t, Out&) {}
+
+constexpr std::string_view kFileSystem = "yt-dlp reads the files as it parses its options: whether they can be read is known only then";
+constexpr std::string_view kPythonRegex = "a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
+constexpr std::string_view kSectionsRegex = "an element that does not start with `*` is a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
+constexpr std::string_view kTemplate = "an output template: not checked by dravik yet";
+
 const Row kRows[] = {
+    DRAVIK_ROW(General, ConfigLocations, Unchecked, "paths of configuration files or directories", kFileSystem, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(General, WaitForVideo, WaitForVideo, "a duration `SECONDS` or `MIN-MAX` (`[[[D:]H:]M:]S`, `1h30m`, ...)", {}, {}),
     DRAVIK_TEXT_RULE(General, CompatOptions, CompatOptions, "compatibility option names separated by commas", {}, {}),
     DRAVIK_ROW(GeoRestriction, GeoBypassCountry, CheckGeoCountry, "a two-letter code, or `IP/PREFIX`", {}, {}, std::nullopt, false),
@@ -1103,7 +1233,7 @@ const Row kRows[] = {
     DRAVIK_TEXT_RULE(VideoSelection, PlaylistItems, PlaylistItems, "items and ranges `[START][:END][:STEP]`, separated by commas", {}, {}),
     DRAVIK_TEXT_RULE(VideoSelection, MinFileSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
     DRAVIK_TEXT_RULE(VideoSelection, MaxFileSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
-    DRAVIK_ROW(VideoSelection, Date, CheckDate, "`YYYYMMDD` or `(now|today|yesterday)[-N(day|week|month|year)[s]]`", {}, {}, std::nullopt, false),
+    DRAVIK_ROW(VideoSelection, Date, CheckDate, "`YYYYMMDD`, or `now`, `today` or `yesterday` less `-N` days, weeks, months or years (`today-2weeks`)", {}, {}, std::nullopt, false),
     DRAVIK_ROW(VideoSelection, DateBefore, CheckDateBefore, "a date as `date` takes, read only without `date`", {}, {}, std::nullopt, false),
     DRAVIK_ROW(VideoSelection, DateAfter, CheckDateAfter, "a date as `date` takes, not after `datebefore`, read only without `date`", {}, {}, std::nullopt, false),
     DRAVIK_MIN_RULE(Download, ConcurrentFragments, 0, true, "the number of concurrent fragments"),
@@ -1115,9 +1245,18 @@ const Row kRows[] = {
     DRAVIK_ROW(Download, RetrySleep, CheckRetrySleep, "`[TYPE:]EXPR`: seconds, `linear=START[:END[:STEP]]` or `exp=START[:END[:BASE]]`", {}, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(Download, BufferSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
     DRAVIK_TEXT_RULE(Download, HTTPChunkSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
+    DRAVIK_ROW(Download, DownloadSections, CheckSections, "`*START-END` time ranges separated by commas, or a regular expression",
+               kSectionsRegex, {}, std::nullopt, false),
+    DRAVIK_ROW(Download, Downloader, CheckDownloader, "`[PROTO:]NAME`, NAME `native` or a downloader yt-dlp drives", {}, {}, std::nullopt, false),
+    DRAVIK_ROW(Filesystem, BatchFile, Unchecked, "a file of URLs", kFileSystem, {}, std::nullopt, false),
+    DRAVIK_ROW(Filesystem, Output, Unchecked, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberSize, 0, true, "the autonumber size"),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberStart, 0, false, "the autonumber start"),
     DRAVIK_TEXT_RULE(Filesystem, CookiesFromBrowser, CookiesFromBrowser, "`BROWSER[+KEYRING][:PROFILE][::CONTAINER]`", {}, {}),
+    DRAVIK_ROW(VerbositySimulation, Print, Unchecked, "`[WHEN:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
+    DRAVIK_ROW(VerbositySimulation, PrintToFile, Unchecked, "`[WHEN:]TEMPLATE` and a file name, both output templates", kTemplate, {}, std::nullopt, false),
+    DRAVIK_ROW(VerbositySimulation, ProgressTemplate, Unchecked, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
+    DRAVIK_ROW(Workarounds, AddHeaders, CheckHeaders, "`FIELD:VALUE`", {}, {}, std::nullopt, false),
     DRAVIK_MIN_RULE(Workarounds, SleepRequests, 0, false, "the sleep between requests"),
     DRAVIK_MIN_RULE(Workarounds, SleepInterval, 0, false, "the sleep interval"),
     DRAVIK_ROW(Workarounds, MaxSleepInterval, CheckMaxSleep, "a number not below 0 nor below `sleep_interval`, which it needs", {}, {}, 0.0, false),
@@ -1132,11 +1271,19 @@ const Row kRows[] = {
     DRAVIK_TEXT_RULE(PostProcessing, AudioQuality, AudioQuality, "a quality 0 to 10 or a bit rate; a negative number is refused", {}, {}),
     DRAVIK_TEXT_RULE(PostProcessing, RemuxVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
     DRAVIK_TEXT_RULE(PostProcessing, RecodeVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
+    DRAVIK_ROW(PostProcessing, MetadataFromTitle, Unchecked, "a format of `%(FIELD)s` fields or a regular expression", kPythonRegex, {}, std::nullopt, false),
+    DRAVIK_ROW(PostProcessing, ParseMetadata, Unchecked, "`[WHEN:]FROM:TO`, TO a format or a regular expression", kPythonRegex, {}, std::nullopt, false),
+    DRAVIK_ROW(PostProcessing, ReplaceInMetadata, Unchecked, "fields, a regular expression and its replacement", kPythonRegex, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(PostProcessing, ConvertSubs, SubtitleFormat, "srt, vtt, ass or lrc", {}, "^(srt|vtt|ass|lrc)$"),
     DRAVIK_TEXT_RULE(PostProcessing, ConvertThumbnails, ThumbnailFormat, "`[SOURCE>]FORMAT/...` of jpg, png, webp", {}, {}),
+    DRAVIK_ROW(PostProcessing, RemoveChapters, CheckRemoveChapters, "`*START-END` time ranges separated by commas, or a regular expression",
+               kSectionsRegex, {}, std::nullopt, false),
+    DRAVIK_ROW(PostProcessing, UsePostProcessor, CheckPostprocessors, "`NAME[:ARGS]`, ARGS of `KEY=VALUE` separated by `;`", {}, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockMark, SponsorMark, "categories separated by commas, each optionally after `-`", {}, {}),
     DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockRemove, SponsorRemove, "categories separated by commas, each optionally after `-`", {}, {}),
+    DRAVIK_ROW(SponsorBlock, SponsorblockChapterTitle, Unchecked, "an output template", kTemplate, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(Extractor, ExtractorRetries, Retries, "a whole number, `inf` or `infinite`", {}, kRetriesPattern),
+    DRAVIK_ROW(Extractor, ExtractorArgs, CheckExtractorArgs, "`IE_KEY:ARGS`", {}, {}, std::nullopt, false),
 };
 
 const auto kRules = [] {
