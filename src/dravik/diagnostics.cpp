@@ -574,8 +574,9 @@ class ArgumentChecker final : public FlagVisitor {
     std::size_t bytes;     // of the argument; 0 for a NUL byte
   };
 
-  // With `scratch`, list elements are gathered there and checked by CheckValues.
-  explicit ArgumentChecker(FlagConfig* scratch) : scratch_(scratch) {}
+  // With `scalars`, list elements are gathered into a copy of it, made when the first list comes,
+  // and checked by CheckValues.
+  explicit ArgumentChecker(const FlagConfig* scalars) : scalars_(scalars) {}
 
   void Visit(const FlagView& flag) override {
     const MemberInfo& member = MemberOf(flag);
@@ -626,7 +627,8 @@ class ArgumentChecker final : public FlagVisitor {
 
   // Adds an element to the batch of its list.
   void Gather(const MemberInfo& member, std::span<const ArgView> args) {
-    if (scratch_ == nullptr) return;
+    if (scalars_ == nullptr) return;
+    if (!scratch_) scratch_.emplace(*scalars_);
     if (&member != batch_member_) {
       Flush();
       batch_member_ = &member;
@@ -637,6 +639,7 @@ class ArgumentChecker final : public FlagVisitor {
       if constexpr (table::ListKindTraits<decltype(traits)>) {
         using Value = typename decltype(traits)::Element::Value;
         auto text = [&](std::size_t i) { return std::string(std::get<std::string_view>(args[i])); };
+        batch_bytes_ += sizeof(Value);
         if constexpr (std::is_same_v<Value, std::string>) {
           storage.push_back(text(0));
           batch_bytes_ += storage.back().size();
@@ -648,7 +651,7 @@ class ArgumentChecker final : public FlagVisitor {
             batch_bytes_ += (record.*(fields[i].field)).size();
           }
         }
-        if (storage.size() >= kBatchElements || batch_bytes_ >= kBatchBytes) Flush();
+        if (batch_bytes_ >= kBatchBytes) Flush();
       }
     });
   }
@@ -689,12 +692,13 @@ class ArgumentChecker final : public FlagVisitor {
     return out;
   }
 
-  // A list within these is checked whole, as a rule across its elements (the last sleep of each
-  // type in retry_sleep) needs; a longer one in pieces of this size, so that memory stays bounded.
-  static constexpr std::size_t kBatchElements = std::size_t{1} << 16;
-  static constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
+  // A list that takes less than this as the configuration holds it (some 30,000 short texts) is
+  // checked whole, as a rule across its elements needs (the last sleep of each type in
+  // retry_sleep); a longer one in pieces of this size, so that memory stays bounded.
+  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 
-  FlagConfig* scratch_;
+  const FlagConfig* scalars_;
+  std::optional<FlagConfig> scratch_;
   const char* last_flag_ = nullptr;
   const MemberInfo* last_member_ = nullptr;
   const MemberInfo* counting_ = nullptr;
@@ -745,7 +749,6 @@ std::vector<Diagnostic> Collect(std::string_view text, const ReadReport& report,
   AddInvalidUtf8Problems(report, places, idle, out);
   AddCaseFoldedKeys(text, report, out);
 
-  std::optional<FlagConfig> scratch;
   if (options.Validate) {
     // Every list is repeatable and so takes no part in these: the lists left in the text change
     // nothing here.
@@ -753,9 +756,8 @@ std::vector<Diagnostic> Collect(std::string_view text, const ReadReport& report,
     for (const ValueRefusal& refusal : CheckValues(scalars)) {
       if (refusal.Member != nullptr) out.push_back(RefusalProblem(refusal, places));
     }
-    if (deferred) scratch.emplace(scalars);
   }
-  ArgumentChecker checker(scratch ? &*scratch : nullptr);
+  ArgumentChecker checker(options.Validate && deferred ? &scalars : nullptr);
   visit(checker);
   checker.Finish();
   for (const ValueRefusal& refusal : checker.refusals()) out.push_back(RefusalProblem(refusal, places));

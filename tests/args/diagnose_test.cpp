@@ -118,12 +118,13 @@ TEST(Diagnose, ListsLeftInTheTextGiveTheSameDiagnostics) {
   std::string json = R"({"download": {"retries": "x", "retry_sleep": [)";
   const std::size_t count = 150000;
   for (std::size_t i = 0; i < count; ++i) json += i == 0 ? "\"1\"" : ",\"1\"";
-  json += R"(,"abc"], "downloader": ["a", "b\u0000"]}, "geo_restriction": {"xff": "zz)" "\xff" R"("}})";
+  json += R"(,"abc"]}, "general": {"config_locations": ["a", "b\u0000"]}, "geo_restriction": {"xff": "zz)" "\xff" R"("}})";
   ExpectSame(json);
   ExpectSame(json, {.Lenient = true, .Validate = false});
-  const Diagnosis whole = Diagnose(json);
-  ASSERT_EQ(whole.Diagnostics.size(), 4u);
-  EXPECT_EQ(whole.Diagnostics[1].Path, "download.retry_sleep[150000]");
+  std::vector<std::string> paths;
+  for (const Diagnostic& d : Diagnose(json).Diagnostics) paths.push_back(d.Path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"download.retries", "download.retry_sleep[150000]",
+                                             "general.config_locations[1]", "geo_restriction.xff"}));
 
   for (const char* small : {R"({"network": {"force_ipv4": true, "proxy": "a", "Proxy": "b"}})",
                             R"({"verbosity_simulation": {"print_to_file": [{"template": "\u0000", "file": "f"}, null]}})",
