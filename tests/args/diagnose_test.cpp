@@ -12,6 +12,25 @@ namespace {
 
 const MemberInfo* Member(std::string_view group, std::string_view key) { return FindMember(group, key); }
 
+// The reader reports the first byte that is not UTF-8 of each string, wherever the string stands.
+TEST(ReadReport, PlacesOfBytesThatAreNotUtf8) {
+  const std::string json = "{\"general\": {\"default_search\": \"a\xff\\\"\xfe\xc3\"},\n"
+                           " \"x\xe9\": [\"\xf0\x9f\x98\x80 ok\", \"\xed\xa0\x80\"]}";
+  for (const bool deferred : {false, true}) {
+    ReadReport report;
+    ASSERT_TRUE(deferred ? ReadDeferred(json, &report).has_value() : ReadConfig(json, &report).has_value());
+    // One place for the first string (an escaped quote does not end it), one for the key, none for
+    // the valid four-byte character, one for the encoded surrogate.
+    EXPECT_EQ(report.InvalidUtf8,
+              (std::vector<SourcePosition>{{33, 1, 34}, {45, 2, 4}, {62, 2, 21}}));
+  }
+  ReadReport report;
+  ASSERT_TRUE(ReadConfig("{\"general\": {\"default_search\": \"caf\xc3\xa9\"}}", &report));
+  EXPECT_TRUE(report.InvalidUtf8.empty());
+  EXPECT_FALSE(ReadConfig("{\"a\xff\": [", &report));
+  EXPECT_TRUE(report.InvalidUtf8.empty());
+}
+
 TEST(Diagnose, KeysThatDoNothingAreErrorsWithTheKeyMeant) {
   const std::string json = "{\"authentication\": {\"cookies\": \"c.txt\"},\n \"network\": {\"force_ipv4\": true}}";
   const Diagnosis strict = Diagnose(json);
