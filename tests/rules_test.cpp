@@ -198,6 +198,25 @@ void ExpectList(std::string_view group, std::string_view key, std::initializer_l
   EXPECT_EQ(Refused(json), expected) << json;
 }
 
+TEST(Rules, OutputTemplatesAsPythonFormatsThem) {
+  for (auto [group, key] : {std::pair{"filesystem", "output"}, {"verbosity_simulation", "progress_template"},
+                            {"sponsor_block", "sponsorblock_chapter_title"}}) {
+    ExpectScalar(group, key,
+                 {{"%(title)s.%(ext)s", false}, {"100%", false}, {"%%(", false}, {"%d", false}, {"%(title)l", false},
+                  {"%(title)hl", false}, {"%(a(b)c)s", false}, {"%(title)5.3s", false}, {"%()s", false},
+                  {"%(title)%", true}, {"%5(title)s", false}, {"%-%", false}, {"%(x)  5d", false},
+                  {"%(upload_date>%Y-%m-%d)s", false}, {"$HOME/%(", false}, {"~/%(", false}, {"%(", true},
+                  {"%(title", true}, {"%(title)", true}, {"%(title)y", true}, {"%(a(b)l)s", false}, {"%(a(b)", true},
+                  {"%(title)*s", true}, {"%(title).*s", true}, {"%(title)\u0663s", true}, {"%()", true},
+                  {"%(x)hhs", false}, {"%(x)lq", false}, {"%(x)5%", true}, {"%(title)99999999999999999999s", true}});
+  }
+  ExpectScalar("filesystem", "output", {{"thumbnail:%(title)s", false}, {"THUMBNAIL,link:%(", true}, {"x:%(", true}});
+  ExpectList("verbosity_simulation", "print", {"video:%(id)s", "after_move:%(filepath)s", "%(", "x:%("}, {2, 3});
+  EXPECT_EQ(Refused(R"({"verbosity_simulation":{"print_to_file":[{"template":"playlist:%(title)l","file":"%(id)q.txt"},
+                        {"template":"t","file":"%("},{"template":"video:%(","file":"f"}]}})"),
+            (std::vector<std::string>{"verbosity_simulation.print_to_file[1]", "verbosity_simulation.print_to_file[2]"}));
+}
+
 TEST(Rules, RetrySleepLastOfEachType) {
   ExpectList("download", "retry_sleep", {"1", "linear=1::2", "fragment:exp=1:20", "HTTP,fragment:2", "extractor:1:"}, {});
   ExpectList("download", "retry_sleep", {"x"}, {0});

@@ -96,6 +96,15 @@ FAMILIES = {
     'format_sort': ['res', 'res:720', '+size,res~1080', 'res,,size', ' res , +fps ', 'res:', 'res:a b', '+', '++res',
                     'res-1', 'a b', 'caf\u00e9', 'r\u00e9s', 'res:\u00e9', '', ' ', 'res:1\nx', 'res\n,fps', DIGITS],
     'mso': ['Comcast_SSO', 'Verizon', 'DTV', 'comcast_sso', 'nope', '', 'Comcast_SSO '],
+    'template': ['%(title)s', '%(title)s.%(ext)s', '%', '%%', '%%%', '%s', '%d', '%(', '%(title', '%(title)',
+                 '%(title)x', '%(title)q', '%(title)l', '%(title)hl', '%(title)y', '%(a(b)c)s', '%(a(b)l)s', '%(a(b)',
+                 '%(title)5.3s', '%(title)*s', '%(title).*s', '%(title)\u0663s', '%()s', '%()', '%()%', '%(title)%',
+                 '%5(title)s', '%-%', '100%', '%(title)' + '9' * 20 + 's', '$HOME/%(', '~/%(', '%(title)s$', '%%(',
+                 'thumbnail:%(title)s', 'thumbnail:%(', 'THUMBNAIL:%(', 'pl_video:%(title)s', 'chapter,link:%(',
+                 'video:%(', 'after_move:%(filepath)s', 'download-title:%(', 'download:%(progress)s',
+                 'postprocess-title:x', 'x:%(', '%(title,id)s', '%(title|Unknown)s', '%(upload_date>%Y-%m-%d)s',
+                 '%(x)j', '%(x)#l', '%(x)+.3d', '%(x)  5d', '%(x)r', '%(x)a', '%(x)c', '%(x).5', '%(x)5.',
+                 '%(x)5.s', '%.(x)s', '%(x)hhs', '%(x)Ls', 'video:%(x)s\n', 'video:%(\nx'],
     'retry_sleep': ['1', '1.5', 'linear=1', 'linear=1:10', 'linear=1::2', 'exp=1:20:2', 'exp=1:20', 'fragment:exp=1:20',
                     'http,fragment:2', 'HTTP:2', 'extractor:', 'file_access:1', 'linear=', 'lin=1', '1:', '1::',
                     '1:2:3:4', 'x', '', ' ', ' 1 ', DIGITS, DIGITS + '.' + DIGITS, '1.', '.5', 'httpx:1',
@@ -117,6 +126,8 @@ FAMILY_OF = {
     'general.compat_options': 'sets_compat', 'sponsor_block.sponsorblock_mark': 'sets_sponsor',
     'sponsor_block.sponsorblock_remove': 'sets_sponsor', 'video_format.format_sort': 'format_sort',
     'authentication.ap_mso': 'mso', 'download.retry_sleep': 'retry_sleep',
+    'filesystem.output': 'template', 'verbosity_simulation.print': 'template',
+    'verbosity_simulation.progress_template': 'template', 'sponsor_block.sponsorblock_chapter_title': 'template',
 }
 
 INTS = [0, 1, -1, 2, -2, 10, 2 ** 63 - 1, -2 ** 63]
@@ -195,7 +206,8 @@ def cases(members):
         elif kind == 'Float':
             out += [({group: {key: v}}, [path]) for v in FLOATS]
         elif kind == 'PrintToFileList':
-            for t, f in [('%(title)s', 'out.txt'), ('', 'f'), ('x', ''), ('%(', 'f'), ('video:%(id)s', 'f'), ('t', '%(')]:
+            for t, f in [('%(title)s', 'out.txt'), ('', 'f'), ('x', ''), ('%(', 'f'), ('video:%(id)s', 'f'), ('t', '%('),
+                         ('playlist:%(title)l', '%(id)q.txt'), ('x:%(', 'f'), ('%%', '%'), ('t', '$HOME/%(')]:
                 out.append(({group: {key: [{'template': t, 'file': f}]}}, [path]))
         elif kind == 'ReplaceInMetadataList':
             for r in [('title', 'a', 'b'), ('title', '(', 'b'), ('', 'a', 'b'), ('title,x', 'a', '\\1')]:
@@ -241,7 +253,10 @@ def main():
         if refused_by_dravik and not refused_by_ytdlp:
             false_refusals.append((config, stderr))
         elif refused_by_ytdlp and not refused_by_dravik:
-            (excused if any(p in unjudged for p in paths) else misses).append(config)
+            if any(p in unjudged for p in paths):
+                excused.append(next(p for p in paths if p in unjudged))
+            else:
+                misses.append(config)
     short = lambda c: json.dumps(c, ensure_ascii=False)[:160]
     for config, stderr in false_refusals:
         print(f'false refusal: {short(config)}\n    {stderr.strip()[:300]}')
@@ -249,6 +264,9 @@ def main():
         print(f'miss: {short(config)}')
     for config, status, stderr in wrong:
         print(f'unexpected: {short(config)}: status {status}: {stderr.strip()[:300]}')
+    if excused:
+        counts = {p: excused.count(p) for p in dict.fromkeys(excused)}
+        print('misses not judged before yt-dlp runs: ' + ', '.join(f'{p} {n}' for p, n in counts.items()))
     print(f'{len(all_cases)} cases; false refusals: {len(false_refusals)}; misses: {len(misses) + len(excused)} '
           f'({len(excused)} of members not judged before yt-dlp runs, {len(misses)} others)')
     return 1 if false_refusals or misses or wrong else 0

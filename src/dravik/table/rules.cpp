@@ -955,6 +955,155 @@ Message SleepExpression(std::string_view value, Text expr) {
          "and EXPR a number of seconds, linear=START[:END[:STEP]] or exp=START[:END[:BASE]]";
 }
 
+// ---- Output templates -------------------------------------------------------------------------
+
+// yt-dlp checks a template by formatting it with Python's % operator and a mapping that gives 0
+// for every key, after two rewrites: its own conversions (l, j, h, q, B, U, D, S) become s, and a
+// % that starts no (KEY) becomes a literal one. Before all that it expands environment variables
+// and a leading ~, so a template with either is left to yt-dlp.
+
+constexpr std::u32string_view kOwnConversions = U"ljhqBUDS";
+constexpr std::u32string_view kFlags = U"#0-+ ";
+
+// The text with `rewrite(out, run, at)` deciding on each run of % that is odd, the last % of which
+// stands at `at`; even runs are literal. Returns where the text goes on after the run's rewrite.
+template <class Rewrite>
+std::u32string EachOddRun(Text t, Rewrite&& rewrite) {
+  std::u32string out;
+  for (std::size_t i = 0; i < t.size();) {
+    if (t[i] != U'%') {
+      out.push_back(t[i++]);
+      continue;
+    }
+    std::size_t k = i;
+    while (k < t.size() && t[k] == U'%') ++k;
+    if ((k - i) % 2 == 0) {
+      out.append(t.substr(i, k - i));
+      i = k;
+      continue;
+    }
+    i = rewrite(out, t.substr(i, k - i), k - 1);
+  }
+  return out;
+}
+
+std::u32string RewriteOwnConversions(Text t) {
+  return EachOddRun(t, [&](std::u32string& out, Text run, std::size_t at) {
+    std::size_t p = at + 1;
+    if (p < t.size() && t[p] == U'(') {
+      const std::size_t close = t.find(U')', p);
+      if (close != Text::npos) p = close + 1;
+    }
+    while (p < t.size() && kFlags.find(t[p]) != Text::npos) ++p;
+    while (p < t.size() && IsDigit(t[p])) ++p;
+    if (p + 1 < t.size() && t[p] == U'.' && IsDigit(t[p + 1])) {
+      ++p;
+      while (p < t.size() && IsDigit(t[p])) ++p;
+    }
+    std::size_t end = 0;
+    if (p + 1 < t.size() && (t[p] == U'h' || t[p] == U'l' || t[p] == U'L') && kOwnConversions.find(t[p + 1]) != Text::npos) {
+      end = p + 2;
+    } else if (p < t.size() && kOwnConversions.find(t[p]) != Text::npos) {
+      end = p + 1;
+    }
+    if (end == 0) {
+      out.append(run);
+      return at + 1;
+    }
+    out.append(t.substr(at + 1 - run.size(), end - 1 - (at + 1 - run.size())));
+    out.push_back(U's');
+    return end;
+  });
+}
+
+std::u32string EscapeBarePercents(Text t) {
+  return EachOddRun(t, [&](std::u32string& out, Text run, std::size_t at) {
+    const bool keeps = t.substr(at + 1, 2) == U"()" || (at + 1 < t.size() && (t[at + 1] == U'(' || t[at + 1] == 0));
+    if (!keeps) out.push_back(U'%');
+    out.append(run);
+    return at + 1;
+  });
+}
+
+// What Python's % operator says of the text with a mapping argument; empty when it formats.
+std::string PercentFormat(Text t) {
+  constexpr std::int64_t kMaxWidth = INT64_MAX;  // PY_SSIZE_T_MAX
+  constexpr std::int64_t kMaxPrecision = INT32_MAX;
+  for (std::size_t i = 0; i < t.size();) {
+    if (t[i++] != U'%') continue;
+    if (i < t.size() && t[i] == U'%') {  // %% is a %, and only right after the %
+      ++i;
+      continue;
+    }
+    if (i < t.size() && t[i] == U'(') {
+      std::size_t depth = 1;
+      for (++i; i < t.size() && depth > 0; ++i) {
+        if (t[i] == U'(') ++depth;
+        else if (t[i] == U')') --depth;
+      }
+      if (depth > 0) return "a ( opens a field that no ) closes";
+    }
+    while (i < t.size() && kFlags.find(t[i]) != Text::npos) ++i;
+    if (i < t.size() && t[i] == U'*') return "a width of * takes no field";
+    for (std::int64_t width = 0; i < t.size() && IsAsciiDigit(t[i]); ++i) {
+      const int d = static_cast<int>(t[i] - U'0');
+      if (width > (kMaxWidth - d) / 10) return "a width too large";
+      width = width * 10 + d;
+    }
+    if (i < t.size() && t[i] == U'.') {
+      ++i;
+      if (i < t.size() && t[i] == U'*') return "a precision of * takes no field";
+      for (std::int64_t precision = 0; i < t.size() && IsAsciiDigit(t[i]); ++i) {
+        const int d = static_cast<int>(t[i] - U'0');
+        if (precision > (kMaxPrecision - d) / 10) return "a precision too large";
+        precision = precision * 10 + d;
+      }
+    }
+    if (i < t.size() && (t[i] == U'h' || t[i] == U'l' || t[i] == U'L')) ++i;
+    if (i == t.size()) return "a % at the end starts no conversion";
+    constexpr std::u32string_view kConversions = U"diouxXeEfFgGcrsa";
+    if (kConversions.find(t[i]) == Text::npos) return "a conversion that is not one of Python's or yt-dlp's";
+    ++i;
+  }
+  return {};
+}
+
+Message Template(std::string_view value, Text t, std::string_view what) {
+  if (t.find(U'$') != Text::npos || (!t.empty() && t.front() == U'~')) return {};
+  const std::string problem = PercentFormat(EscapeBarePercents(RewriteOwnConversions(t)));
+  if (problem.empty()) return {};
+  return Quote(value) + " is not " + std::string(what) + " yt-dlp takes: " + problem +
+         " (a field is %(NAME)s, with a conversion of Python's or l, j, h, q, B, U, D, S; %% is a %)";
+}
+
+// The template of an option of [TYPES:]TEMPLATE, or the whole text.
+Text TemplateAfterKeys(Text t, std::initializer_list<std::string_view> keys, bool multiple, std::optional<Keyed>& keyed) {
+  keyed = SplitKeys(t, keys, multiple);
+  return keyed ? keyed->value : t;
+}
+
+// The template of an option of [WHEN:]TEMPLATE.
+Text WhenTemplate(Text t) {
+  std::optional<Keyed> keyed;
+  return TemplateAfterKeys(t, {"pre_process", "after_filter", "video", "before_dl", "post_process", "after_move", "after_video", "playlist"},
+                           false, keyed);
+}
+
+Message OutputTemplate(std::string_view value, Text t) {
+  std::optional<Keyed> keyed;
+  const Text tmpl = TemplateAfterKeys(t,
+                                      {"chapter", "subtitle", "thumbnail", "description", "annotation", "infojson", "link",
+                                       "pl_video", "pl_thumbnail", "pl_description", "pl_infojson"},
+                                      true, keyed);
+  return Template(value, tmpl, "an output template");
+}
+Message ProgressTemplate(std::string_view value, Text t) {
+  std::optional<Keyed> keyed;
+  const Text tmpl = TemplateAfterKeys(t, {"download-title", "download", "postprocess-title", "postprocess"}, true, keyed);
+  return Template(value, tmpl, "a progress template");
+}
+Message ChapterTitle(std::string_view value, Text t) { return Template(value, t, "a chapter title template"); }
+
 // ---- The table ------------------------------------------------------------------------------
 
 using table::GroupIndex;
@@ -1015,6 +1164,25 @@ struct Row {
 constexpr std::string_view kRetriesPattern = {};  // int() takes Unicode digits: no pattern is exact
 
 // The checks across members and of list members, with the rows they belong to.
+void CheckPrint(const FlagConfig& c, std::size_t member, Out& out) {
+  const auto& list = c.VerbositySimulation.Print;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::u32string t = Decode(list[i]);
+    if (Message m = Template(list[i], WhenTemplate(t), "a template to print"); !m.empty()) {
+      out.Add(member, i, std::move(m));
+    }
+  }
+}
+void CheckPrintToFile(const FlagConfig& c, std::size_t member, Out& out) {
+  const auto& list = c.VerbositySimulation.PrintToFile;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::u32string t = Decode(list[i].Template);
+    Message m = Template(list[i].Template, WhenTemplate(t), "a template to print");
+    if (m.empty()) m = Template(list[i].File, Decode(list[i].File), "a file name template");
+    if (!m.empty()) out.Add(member, i, std::move(m));
+  }
+}
+
 void CheckPlaylistEnd(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& end = c.VideoSelection.PlaylistEnd;
   if (!end || *end == -1) return;
@@ -1220,7 +1388,7 @@ void Unchecked(const FlagConfig&, std::size_t, Out&) {}
 constexpr std::string_view kFileSystem = "yt-dlp reads the files as it parses its options: whether they can be read is known only then";
 constexpr std::string_view kPythonRegex = "a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
 constexpr std::string_view kSectionsRegex = "an element that does not start with `*` is a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
-constexpr std::string_view kTemplate = "an output template: not checked by dravik yet";
+constexpr std::string_view kTemplate = "a template with `$` or a leading `~`: yt-dlp first expands it from the environment";
 
 const Row kRows[] = {
     DRAVIK_ROW(General, ConfigLocations, Unchecked, "paths of configuration files or directories", kFileSystem, {}, std::nullopt, false),
@@ -1249,13 +1417,13 @@ const Row kRows[] = {
                kSectionsRegex, {}, std::nullopt, false),
     DRAVIK_ROW(Download, Downloader, CheckDownloader, "`[PROTO:]NAME`, NAME `native` or a downloader yt-dlp drives", {}, {}, std::nullopt, false),
     DRAVIK_ROW(Filesystem, BatchFile, Unchecked, "a file of URLs", kFileSystem, {}, std::nullopt, false),
-    DRAVIK_ROW(Filesystem, Output, Unchecked, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
+    DRAVIK_TEXT_RULE(Filesystem, Output, OutputTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberSize, 0, true, "the autonumber size"),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberStart, 0, false, "the autonumber start"),
     DRAVIK_TEXT_RULE(Filesystem, CookiesFromBrowser, CookiesFromBrowser, "`BROWSER[+KEYRING][:PROFILE][::CONTAINER]`", {}, {}),
-    DRAVIK_ROW(VerbositySimulation, Print, Unchecked, "`[WHEN:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
-    DRAVIK_ROW(VerbositySimulation, PrintToFile, Unchecked, "`[WHEN:]TEMPLATE` and a file name, both output templates", kTemplate, {}, std::nullopt, false),
-    DRAVIK_ROW(VerbositySimulation, ProgressTemplate, Unchecked, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
+    DRAVIK_ROW(VerbositySimulation, Print, CheckPrint, "`[WHEN:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
+    DRAVIK_ROW(VerbositySimulation, PrintToFile, CheckPrintToFile, "`[WHEN:]TEMPLATE` and a file name, both output templates", kTemplate, {}, std::nullopt, false),
+    DRAVIK_TEXT_RULE(VerbositySimulation, ProgressTemplate, ProgressTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
     DRAVIK_ROW(Workarounds, AddHeaders, CheckHeaders, "`FIELD:VALUE`", {}, {}, std::nullopt, false),
     DRAVIK_MIN_RULE(Workarounds, SleepRequests, 0, false, "the sleep between requests"),
     DRAVIK_MIN_RULE(Workarounds, SleepInterval, 0, false, "the sleep interval"),
@@ -1281,7 +1449,7 @@ const Row kRows[] = {
     DRAVIK_ROW(PostProcessing, UsePostProcessor, CheckPostprocessors, "`NAME[:ARGS]`, ARGS of `KEY=VALUE` separated by `;`", {}, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockMark, SponsorMark, "categories separated by commas, each optionally after `-`", {}, {}),
     DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockRemove, SponsorRemove, "categories separated by commas, each optionally after `-`", {}, {}),
-    DRAVIK_ROW(SponsorBlock, SponsorblockChapterTitle, Unchecked, "an output template", kTemplate, {}, std::nullopt, false),
+    DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockChapterTitle, ChapterTitle, "an output template", kTemplate, {}),
     DRAVIK_TEXT_RULE(Extractor, ExtractorRetries, Retries, "a whole number, `inf` or `infinite`", {}, kRetriesPattern),
     DRAVIK_ROW(Extractor, ExtractorArgs, CheckExtractorArgs, "`IE_KEY:ARGS`", {}, {}, std::nullopt, false),
 };
