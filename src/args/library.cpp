@@ -71,7 +71,8 @@ int WriteArguments(const DeferredConfig& config, Format format, const std::funct
 }
 
 void AppendArguments(const DeferredConfig& config, std::vector<std::string>& argv) {
-  EachFlagWords(config, [&](std::span<const std::string_view> words) { argv.insert(argv.end(), words.begin(), words.end()); });
+  EachFlagWords(config,
+                [&](std::span<const std::string_view> words) { argv.insert(argv.end(), words.begin(), words.end()); });
 }
 
 }  // namespace dravik::args

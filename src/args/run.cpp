@@ -84,7 +84,8 @@ void AppendLine(std::string& err, std::string_view name, const std::optional<Sou
 }
 
 void AppendDiagnostic(std::string& err, std::string_view name, const Diagnostic& diagnostic) {
-  AppendLine(err, name, diagnostic.Where, diagnostic.Level == Severity::Error ? "error" : "warning", diagnostic.Message);
+  AppendLine(err, name, diagnostic.Where, diagnostic.Level == Severity::Error ? "error" : "warning",
+             diagnostic.Message);
   if (!diagnostic.Note.empty()) {
     AppendLine(err, name, diagnostic.NoteWhere ? diagnostic.NoteWhere : diagnostic.Where, "note", diagnostic.Note);
   }
@@ -130,7 +131,8 @@ int Convert(const Options& options, const Reader& read, Streams& streams) {
 
   if (!options.run) {
     if (!err.empty()) streams.Err(err);
-    if (const int error = WriteArguments(*diagnosis.Config, options.format, [&](std::string_view piece) { return streams.Out(piece); })) {
+    if (const int error = WriteArguments(*diagnosis.Config, options.format,
+                                         [&](std::string_view piece) { return streams.Out(piece); })) {
       return WriteError(streams, error);
     }
     return 0;
@@ -184,7 +186,8 @@ int Run(std::span<const std::string_view> args, const Reader& read, Streams& str
     return Print(streams, std::string(kProgram) + " " DRAVIK_ARGS_VERSION "\n");
   }
   if (const auto* usage = std::get_if<UsageError>(&command_line)) {
-    return Fail(streams, 2, std::string(kProgram) + ": " + usage->message + "\nTry 'dravik-args --help' for more information.\n");
+    return Fail(streams, 2,
+                std::string(kProgram) + ": " + usage->message + "\nTry 'dravik-args --help' for more information.\n");
   }
   return Convert(std::get<Options>(command_line), read, streams);
 }

@@ -50,9 +50,7 @@ void AppendKey(std::string& out, std::string_view key) {
   }
 }
 
-std::string MemberPath(const MemberInfo& member) {
-  return std::string(member.Group) + '.' + std::string(member.Key);
-}
+std::string MemberPath(const MemberInfo& member) { return std::string(member.Group) + '.' + std::string(member.Key); }
 
 const GroupInfo* FindGroup(std::string_view key) {
   for (const GroupInfo& group : Groups()) {
@@ -185,7 +183,7 @@ class Places {
       return place;
     }
     const bool records = IsRecordList(member);
-    std::size_t index = 0;  // in the array
+    std::size_t index = 0;    // in the array
     std::size_t counted = 0;  // in the configuration
     EachElement(text_, value, [&](std::size_t at) {
       if (records && IsNullAt(text_, at)) {
@@ -312,7 +310,8 @@ std::optional<Diagnostic> UnknownKeyProblem(const UnknownKey& unknown, Severity 
     case Suggestion::Kind::kNone:
       break;
     case Suggestion::Kind::kKey:
-      out.Suggestion = parent.empty() ? std::string(suggestion.key) : std::string(parent) + '.' + std::string(suggestion.key);
+      out.Suggestion =
+          parent.empty() ? std::string(suggestion.key) : std::string(parent) + '.' + std::string(suggestion.key);
       break;
     case Suggestion::Kind::kGroup:
       out.Suggestion = std::string(suggestion.group) + '.' + std::string(suggestion.key);
@@ -324,8 +323,8 @@ std::optional<Diagnostic> UnknownKeyProblem(const UnknownKey& unknown, Severity 
     // A key of the same object is named alone, a member of another group with its group.
     out.Message += suggestion.kind == Suggestion::Kind::kKey ? std::string(suggestion.key) : out.Suggestion;
     out.Message += '?';
-    if (const MemberInfo* member = suggestion.kind == Suggestion::Kind::kGroup ? FindMember(suggestion.group, suggestion.key)
-                                                                              : nullptr) {
+    if (const MemberInfo* member =
+            suggestion.kind == Suggestion::Kind::kGroup ? FindMember(suggestion.group, suggestion.key) : nullptr) {
       out.Members.push_back(member);
     }
   }
@@ -339,8 +338,8 @@ Diagnostic ReplacedKeyProblem(const ReplacedKey& replaced, Severity level) {
   out.Level = level;
   out.Path = MemberPath(member);
   out.Where = replaced.Position;
-  out.Message = out.Path + ": set again at " + std::to_string(replaced.By.Line) + ':' + std::to_string(replaced.By.Column) +
-                ", so this key does nothing";
+  out.Message = out.Path + ": set again at " + std::to_string(replaced.By.Line) + ':' +
+                std::to_string(replaced.By.Column) + ", so this key does nothing";
   out.Members.push_back(&member);
   return out;
 }
@@ -369,14 +368,15 @@ void AddCaseFoldedKeys(std::string_view text, const ReadReport& report, std::vec
     d.Level = Severity::Warning;
     d.Where = SourcePosition{key};
     d.Suggestion = path;
-    d.Message.clear();
+    // The key as written, in its group as the table spells it.
+    if (member != nullptr) d.Message = std::string(member->Group) + '.';
     AppendKey(d.Message, written);
-    d.Message = (member != nullptr ? std::string(member->Group) + '.' : std::string()) + d.Message + ": matches " +
-                std::string(meant) + " only without regard to case; write " + std::string(meant);
+    d.Message += ": matches " + std::string(meant) + " only without regard to case; write " + std::string(meant);
     d.Path = std::move(path);
     if (member != nullptr) d.Members.push_back(member);
   };
-  const std::size_t top = static_cast<std::size_t>(json::SkipSpace(text.data(), text.data() + text.size()) - text.data());
+  const std::size_t top =
+      static_cast<std::size_t>(json::SkipSpace(text.data(), text.data() + text.size()) - text.data());
   EachMember(text, top, [&](std::size_t key, std::size_t) {
     const std::string written = KeyAt(text, key);
     if (const GroupInfo* group = FindGroup(Lowercase(written)); group != nullptr && written != group->Key) {
@@ -407,7 +407,8 @@ bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+
 void AddReadingHint(std::string_view text, const ErrJSONRead& read, Diagnostic& out) {
   const std::size_t at = read.Offset;
   if (at == 0 && text.starts_with("\xEF\xBB\xBF")) {
-    out.Note = "the text begins with a byte-order mark (U+FEFF), which JSON does not allow; save it as UTF-8 without one";
+    out.Note =
+        "the text begins with a byte-order mark (U+FEFF), which JSON does not allow; save it as UTF-8 without one";
     return;
   }
   if (at >= text.size()) return;
@@ -446,7 +447,8 @@ void AddReadingHint(std::string_view text, const ErrJSONRead& read, Diagnostic& 
   std::string lower(word);
   for (char& l : lower) l = (l >= 'A' && l <= 'Z') ? static_cast<char>(l - 'A' + 'a') : l;
   if (begin != at) out.NoteWhere = SourcePosition{begin};
-  const std::size_t after = static_cast<std::size_t>(json::SkipSpace(text.data() + end, text.data() + text.size()) - text.data());
+  const std::size_t after =
+      static_cast<std::size_t>(json::SkipSpace(text.data() + end, text.data() + text.size()) - text.data());
   if (after < text.size() && text[after] == ':') {
     out.Note = "a key is a string in double quotes: write \"" + std::string(word) + '"';
   } else if (lower == "true" || lower == "false" || lower == "null" || lower == "none" || lower == "nil" ||
@@ -502,8 +504,8 @@ void AddValidationProblems(const ErrInvalidConfig& invalid, const ReadReport& re
         Diagnostic& problem = out.emplace_back();
         problem.Path = MemberPath(*dropped);
         if (const SourcePosition* key = report.PositionOf(*dropped)) problem.Where = *key;
-        problem.Message = MemberPath(*kept) + " and " + problem.Path + " both set the yt-dlp option " + records[first].ID +
-                          "; only the first would reach yt-dlp";
+        problem.Message = MemberPath(*kept) + " and " + problem.Path + " both set the yt-dlp option " +
+                          records[first].ID + "; only the first would reach yt-dlp";
         problem.Members = {dropped, kept};
       }
       first = end;
@@ -555,7 +557,8 @@ void AddInvalidUtf8Problems(const ReadReport& report, const Places& places, Seve
     problem.Level = level;
     problem.Path = place->path;
     problem.Where = SourcePosition{place->offset};
-    problem.Message = place->path + ": bytes that are not UTF-8 would reach yt-dlp as U+FFFD, not as they stand in the file";
+    problem.Message =
+        place->path + ": bytes that are not UTF-8 would reach yt-dlp as U+FFFD, not as they stand in the file";
     problem.Members.push_back(&member);
   }
 }
@@ -620,7 +623,8 @@ class ArgumentChecker final : public FlagVisitor {
     return count_++;
   }
 
-  void Check(const MemberInfo& member, std::optional<std::size_t> element, std::size_t argument, std::string_view text) {
+  void Check(const MemberInfo& member, std::optional<std::size_t> element, std::size_t argument,
+             std::string_view text) {
     if (text.find('\0') != std::string_view::npos) problems_.push_back({&member, element, argument, 0});
     if (text.size() + 1 >= kMaxArgumentBytes) problems_.push_back({&member, element, argument, text.size()});
   }
@@ -667,8 +671,8 @@ class ArgumentChecker final : public FlagVisitor {
     if (size == 0) return;
     for (ValueRefusal& refusal : CheckValues(*scratch_)) {
       if (refusal.Member == nullptr) continue;
-      const bool concerns = refusal.Member == batch_member_ ||
-                            std::find(refusal.Others.begin(), refusal.Others.end(), batch_member_) != refusal.Others.end();
+      const bool concerns = refusal.Member == batch_member_ || std::find(refusal.Others.begin(), refusal.Others.end(),
+                                                                         batch_member_) != refusal.Others.end();
       if (!concerns) continue;
       if (refusal.Element && refusal.Member == batch_member_) *refusal.Element += batch_base_;
       if (!seen_.emplace(refusal.Member->Index, refusal.Element.value_or(kNoOffset), refusal.Message).second) continue;
@@ -721,7 +725,8 @@ void AddArgumentProblems(const std::vector<ArgumentChecker::Problem>& problems, 
     d.Path = place.path;
     if (place.offset != kNoOffset) d.Where = SourcePosition{place.offset};
     d.Members.push_back(problem.member);
-    d.Message = place.path + ": argument " + std::to_string(problem.argument) + " of " + std::string(problem.member->Flag);
+    d.Message =
+        place.path + ": argument " + std::to_string(problem.argument) + " of " + std::string(problem.member->Flag);
     if (problem.bytes == 0) {
       d.Message += " holds a NUL byte, which no command line can carry";
       continue;
@@ -777,7 +782,8 @@ std::vector<Diagnostic> Collect(std::string_view text, const ReadReport& report,
 }
 
 bool NoError(const std::vector<Diagnostic>& diagnostics) {
-  return std::none_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.Level == Severity::Error; });
+  return std::none_of(diagnostics.begin(), diagnostics.end(),
+                      [](const Diagnostic& d) { return d.Level == Severity::Error; });
 }
 
 Diagnostic OutOfMemory() {
@@ -800,8 +806,8 @@ Diagnosis Diagnose(std::string_view json, const DiagnoseOptions& options) {
       out.Diagnostics.push_back(ReadingProblem(json, config.error()));
       return out;
     }
-    out.Diagnostics = Collect(json, report, *config, false, options,
-                              [&](FlagVisitor& visitor) { VisitFlags(*config, visitor); });
+    out.Diagnostics =
+        Collect(json, report, *config, false, options, [&](FlagVisitor& visitor) { VisitFlags(*config, visitor); });
     out.Config = std::move(*config);
   } catch (const std::bad_alloc&) {
     out = Diagnosis{};
