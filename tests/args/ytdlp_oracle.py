@@ -198,7 +198,9 @@ def cases(members):
             continue  # a flag of a later yt-dlp
         group, key = path.split('.')
         if kind in ('String', 'StringList'):
-            values = list(dict.fromkeys(COMMON + FAMILIES.get(FAMILY_OF.get(path), [])))
+            # A member with a rule also meets the near misses of every other rule.
+            family = FAMILIES.get(FAMILY_OF.get(path))
+            values = list(dict.fromkeys(COMMON + (family + [v for f in FAMILIES.values() for v in f[::3]] if family else [])))
             for v in values:
                 out.append(({group: {key: [v] if kind == 'StringList' else v}}, [path]))
         elif kind == 'Int':
