@@ -325,7 +325,6 @@ unsigned MonthDays(std::int64_t y, unsigned m) {
   return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
 }
 const std::int64_t kFirstDay = DaysFromCivil(1, 1, 1);
-const std::int64_t kLastDay = DaysFromCivil(9999, 12, 31);
 
 // Today in UTC, as yt-dlp's utcnow() has it.
 std::int64_t Today() {
@@ -353,7 +352,6 @@ DateRead ReadDate(std::string_view value, Text t) {
     const bool day_ok = (t[6] == U'3' && (t[7] == U'0' || t[7] == U'1')) || ((t[6] == U'1' || t[6] == U'2') && IsDigit(t[7])) ||
                         (t[6] == U'0' && t[7] >= U'1' && t[7] <= U'9');
     if (!month_ok || !day_ok || year < 1) {
-      bad();
       out.error = Quote(value) + " is not a date of the calendar: yt-dlp takes YYYYMMDD with a month from 01 to 12, "
                   "a day of that month and a year from 0001";
       return out;
