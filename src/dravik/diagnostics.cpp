@@ -354,44 +354,24 @@ std::string KeyAt(std::string_view text, std::size_t key) {
   return decoded;
 }
 
-std::string Lowercase(std::string text) {
-  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return text;
-}
-
-// Each group key and each member key that selects its group or member only without regard to
-// case: it does something, but editors and the strict schema refuse it, so it is a warning.
-void AddCaseFoldedKeys(std::string_view text, const ReadReport& report, std::vector<Diagnostic>& out) {
-  auto warn = [&](std::size_t key, std::string path, std::string_view written, std::string_view meant,
-                  const MemberInfo* member) {
-    Diagnostic& d = out.emplace_back();
-    d.Level = Severity::Warning;
-    d.Where = SourcePosition{key};
-    d.Suggestion = path;
-    // The key as written, in its group as the table spells it.
-    if (member != nullptr) d.Message = std::string(member->Group) + '.';
-    AppendKey(d.Message, written);
-    d.Message += ": matches " + std::string(meant) + " only without regard to case; write " + std::string(meant);
-    d.Path = std::move(path);
-    if (member != nullptr) d.Members.push_back(member);
-  };
-  const std::size_t top =
-      static_cast<std::size_t>(json::SkipSpace(text.data(), text.data() + text.size()) - text.data());
-  EachMember(text, top, [&](std::size_t key, std::size_t) {
-    const std::string written = KeyAt(text, key);
-    if (const GroupInfo* group = FindGroup(Lowercase(written)); group != nullptr && written != group->Key) {
-      warn(key, std::string(group->Key), written, group->Key, nullptr);
-    }
-    return true;
-  });
-  for (const MemberInfo& member : Members()) {
-    const SourcePosition* key = report.PositionOf(member);
-    if (key == nullptr) continue;
-    const std::string_view raw = text.substr(key->Offset + 1, member.Key.size() + 1);
-    if (raw.size() == member.Key.size() + 1 && raw.starts_with(member.Key) && raw.back() == '"') continue;
-    const std::string written = KeyAt(text, key->Offset);
-    if (written != member.Key) warn(key->Offset, MemberPath(member), written, member.Key, &member);
+// A key that selects its group or member only without regard to case: it does something, but
+// editors and the strict schema refuse it, so it is a warning.
+Diagnostic CaseFoldedProblem(std::string_view text, const CaseFoldedKey& folded) {
+  const MemberInfo* member = folded.Member ? &Members()[*folded.Member] : nullptr;
+  const std::string_view meant = member != nullptr ? member->Key : Groups()[folded.Group].Key;
+  Diagnostic out;
+  out.Level = Severity::Warning;
+  out.Where = folded.Position;
+  out.Path = member != nullptr ? MemberPath(*member) : std::string(meant);
+  out.Suggestion = out.Path;
+  // The key as written, in its group as the table spells it.
+  if (member != nullptr) {
+    out.Message = std::string(member->Group) + '.';
+    out.Members.push_back(member);
   }
+  AppendKey(out.Message, KeyAt(text, folded.Position.Offset));
+  out.Message += ": matches " + std::string(meant) + " only without regard to case; write " + std::string(meant);
+  return out;
 }
 
 // ---- Reading errors -----------------------------------------------------------------------------
@@ -752,7 +732,7 @@ std::vector<Diagnostic> Collect(std::string_view text, const ReadReport& report,
   }
   for (const ReplacedKey& replaced : report.ReplacedKeys) out.push_back(ReplacedKeyProblem(replaced, idle));
   AddInvalidUtf8Problems(report, places, idle, out);
-  AddCaseFoldedKeys(text, report, out);
+  for (const CaseFoldedKey& folded : report.CaseFoldedKeys) out.push_back(CaseFoldedProblem(text, folded));
 
   if (options.Validate) {
     // Every list is repeatable and so takes no part in these: the lists left in the text change
