@@ -31,6 +31,18 @@ TEST(ReadReport, PlacesOfBytesThatAreNotUtf8) {
   EXPECT_TRUE(report.InvalidUtf8.empty());
 }
 
+// Keys the reader matched only by folding case, U+017F to s among them; an escape is no folding.
+TEST(ReadReport, KeysMatchedOnlyWithoutRegardToCase) {
+  const std::string json = R"({"GENERAL": {"no\u005fupdate": true}, "workarounds": {"\u017fleep_interval": 1}})";
+  ReadReport report;
+  ASSERT_TRUE(ReadDeferred(json, &report));
+  const MemberInfo* sleep = Member("workarounds", "sleep_interval");
+  std::size_t group = 0;
+  while (Groups()[group].Key != "workarounds") ++group;
+  EXPECT_EQ(report.CaseFoldedKeys, (std::vector<CaseFoldedKey>{{0, std::nullopt, {1, 1, 2}},
+                                                               {group, sleep->Index, {54, 1, 55}}}));
+}
+
 TEST(Diagnose, KeysThatDoNothingAreErrorsWithTheKeyMeant) {
   const std::string json = "{\"authentication\": {\"cookies\": \"c.txt\"},\n \"network\": {\"force_ipv4\": true}}";
   const Diagnosis strict = Diagnose(json);
