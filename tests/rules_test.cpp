@@ -210,6 +210,12 @@ TEST(Rules, OutputTemplatesAsPythonFormatsThem) {
                   {"%(title)*s", true}, {"%(title).*s", true}, {"%(title)\u0663s", true}, {"%()", true},
                   {"%(x)hhs", false}, {"%(x)lq", false}, {"%(x)5%", true}, {"%(title)99999999999999999999s", true}});
   }
+  ExpectScalar("post_processing", "parse_metadata",
+               {{"title:%(artist)s - %(title)s", false}, {":x", false}, {"video:title:x", false}, {"a\\:b:c", false},
+                {"title\n:x", false}, {"%(title)q:x", false}, {"\\::x", false}, {"title:(", false},  // TO is Python's
+                {"x", true}, {"x:", true}, {"video:x", true}, {"a\\:b", true}, {"%(:x", true}, {"ti tle:x", false},
+                {"%(title)y:x", true}, {"", true}});
+  ExpectScalar("post_processing", "metadata_from_title", {{"%(artist)s - %(title)s", false}, {"", true}});
   ExpectScalar("filesystem", "output", {{"thumbnail:%(title)s", false}, {"THUMBNAIL,link:%(", true}, {"x:%(", true}});
   ExpectList("verbosity_simulation", "print", {"video:%(id)s", "after_move:%(filepath)s", "%(", "x:%("}, {2, 3});
   EXPECT_EQ(Refused(R"({"verbosity_simulation":{"print_to_file":[{"template":"playlist:%(title)l","file":"%(id)q.txt"},

@@ -105,6 +105,9 @@ FAMILIES = {
                  'postprocess-title:x', 'x:%(', '%(title,id)s', '%(title|Unknown)s', '%(upload_date>%Y-%m-%d)s',
                  '%(x)j', '%(x)#l', '%(x)+.3d', '%(x)  5d', '%(x)r', '%(x)a', '%(x)c', '%(x).5', '%(x)5.',
                  '%(x)5.s', '%.(x)s', '%(x)hhs', '%(x)Ls', 'video:%(x)s\n', 'video:%(\nx'],
+    'metadata': ['title:%(artist)s - %(title)s', 'title:(?P<x>.+)', ':x', 'x', 'x:', 'video:title:x', 'video:x',
+                 '%(title)s:x', '%(:x', 'a\\:b:c', 'a\\:b', '$x%(:y', 'title\n:x', 'ti tle:x', 'pre_process:title:(',
+                 'title:', 'title::', 'VIDEO:%(:x', '%(title)q:x', '%(title)y:x', '\\::x'],
     'retry_sleep': ['1', '1.5', 'linear=1', 'linear=1:10', 'linear=1::2', 'exp=1:20:2', 'exp=1:20', 'fragment:exp=1:20',
                     'http,fragment:2', 'HTTP:2', 'extractor:', 'file_access:1', 'linear=', 'lin=1', '1:', '1::',
                     '1:2:3:4', 'x', '', ' ', ' 1 ', DIGITS, DIGITS + '.' + DIGITS, '1.', '.5', 'httpx:1',
@@ -126,7 +129,7 @@ FAMILY_OF = {
     'general.compat_options': 'sets_compat', 'sponsor_block.sponsorblock_mark': 'sets_sponsor',
     'sponsor_block.sponsorblock_remove': 'sets_sponsor', 'video_format.format_sort': 'format_sort',
     'authentication.ap_mso': 'mso', 'download.retry_sleep': 'retry_sleep',
-    'filesystem.output': 'template', 'verbosity_simulation.print': 'template',
+    'post_processing.parse_metadata': 'metadata', 'filesystem.output': 'template', 'verbosity_simulation.print': 'template',
     'verbosity_simulation.progress_template': 'template', 'sponsor_block.sponsorblock_chapter_title': 'template',
 }
 

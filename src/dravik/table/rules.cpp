@@ -1102,6 +1102,33 @@ Message ProgressTemplate(std::string_view value, Text t) {
 }
 Message ChapterTitle(std::string_view value, Text t) { return Template(value, t, "a chapter title template"); }
 
+// --parse-metadata [WHEN:]FROM:TO: FROM a field name or a template, TO a format or a regular
+// expression (Python's, left to it). The first ":" without a "\\" before it that leaves TO
+// something parts them.
+Message ParseMetadata(std::string_view value, Text t) {
+  const Text action = WhenTemplate(t);
+  for (std::size_t k = 0; k < action.size(); ++k) {
+    if (action[k] != U':' || (k > 0 && action[k - 1] == U'\\') || k + 1 == action.size()) continue;
+    std::u32string from(action.substr(0, k));
+    for (std::size_t at = from.find(U"\\:"); at != std::u32string::npos; at = from.find(U"\\:", at)) from.erase(at, 1);
+    Text name = from;
+    if (!name.empty() && name.back() == U'\n') name.remove_suffix(1);
+    const bool field = !name.empty() && std::all_of(name.begin(), name.end(), [](char32_t c) {
+      return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_';
+    });
+    if (field) return {};
+    return Template(value, from, "a FROM of --parse-metadata");
+  }
+  return Quote(value) + " is not of the form yt-dlp takes: [WHEN:]FROM:TO, FROM a field or a template and TO a "
+         "format or a regular expression (\"title:%(artist)s - %(title)s\")";
+}
+
+// --metadata-from-title FORMAT: yt-dlp parses the title with it, and needs one.
+Message MetadataFromTitle(std::string_view value, Text t) {
+  if (!t.empty()) return {};
+  return Quote(value) + " is an empty format: yt-dlp takes %(FIELD)s fields or a regular expression to parse the title with";
+}
+
 // ---- The table ------------------------------------------------------------------------------
 
 using table::GroupIndex;
@@ -1386,6 +1413,7 @@ void Unchecked(const FlagConfig&, std::size_t, Out&) {}
 constexpr std::string_view kFileSystem = "yt-dlp reads the files as it parses its options: whether they can be read is known only then";
 constexpr std::string_view kPythonRegex = "a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
 constexpr std::string_view kSectionsRegex = "an element that does not start with `*` is a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
+constexpr std::string_view kMetadataRegex = "TO is a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it; a FROM template with `$` or a leading `~` is first expanded from the environment";
 constexpr std::string_view kTemplate = "a template with `$` or a leading `~`: yt-dlp first expands it from the environment";
 
 const Row kRows[] = {
@@ -1437,8 +1465,8 @@ const Row kRows[] = {
     DRAVIK_TEXT_RULE(PostProcessing, AudioQuality, AudioQuality, "a quality 0 to 10 or a bit rate; a negative number is refused", {}, {}),
     DRAVIK_TEXT_RULE(PostProcessing, RemuxVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
     DRAVIK_TEXT_RULE(PostProcessing, RecodeVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
-    DRAVIK_ROW(PostProcessing, MetadataFromTitle, Unchecked, "a format of `%(FIELD)s` fields or a regular expression", kPythonRegex, {}, std::nullopt, false),
-    DRAVIK_ROW(PostProcessing, ParseMetadata, Unchecked, "`[WHEN:]FROM:TO`, TO a format or a regular expression", kPythonRegex, {}, std::nullopt, false),
+    DRAVIK_TEXT_RULE(PostProcessing, MetadataFromTitle, MetadataFromTitle, "a format of `%(FIELD)s` fields or a regular expression, not empty", kPythonRegex, {}),
+    DRAVIK_TEXT_RULE(PostProcessing, ParseMetadata, ParseMetadata, "`[WHEN:]FROM:TO`, FROM a field or a template, TO a format or a regular expression", kMetadataRegex, {}),
     DRAVIK_ROW(PostProcessing, ReplaceInMetadata, Unchecked, "fields, a regular expression and its replacement", kPythonRegex, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(PostProcessing, ConvertSubs, SubtitleFormat, "srt, vtt, ass or lrc", {}, "^(srt|vtt|ass|lrc)$"),
     DRAVIK_TEXT_RULE(PostProcessing, ConvertThumbnails, ThumbnailFormat, "`[SOURCE>]FORMAT/...` of jpg, png, webp", {}, {}),
