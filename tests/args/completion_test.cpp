@@ -121,8 +121,8 @@ TEST(ArgsCompletion, Fish) {
              "nul\tEvery argument followed by a NUL byte"}},
            {"dravik-args --format=j", {"--format=json\tOne JSON array of strings"}},
            {"dravik-args --no", {"--no-validate\tPrint the arguments even when members conflict or yt-dlp would refuse a value"}},
-           {"dravik-args --st", {"--strict\tReport keys that do nothing as errors, the default"}},
-           {"dravik-args --le", {"--lenient\tReport keys that do nothing as warnings, not errors"}},
+           {"dravik-args --st", {"--strict\tReport keys that do nothing as errors, as without --lenient"}},
+           {"dravik-args --le", {"--lenient\tReport keys that do nothing, and bytes that are not UTF-8, as warnings, not errors"}},
            {"dravik-args cf", {"cfg.json"}},
        }) {
     const Result run = RunProgram(fish, {"--no-config", "-c", "source $argv[1]; and complete -C $argv[2]", kFish, c.line},
