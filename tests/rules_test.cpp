@@ -243,6 +243,9 @@ TEST(Rules, KeyedListsAndRanges) {
   ExpectList("workarounds", "add_headers", {"Referer:x", "X-A_b:", "a b:c", "nocolon", "k:v\nw"}, {2, 3, 4});
   ExpectList("extractor", "extractor_args", {"youtube:player_client=web", ":x", "x"}, {1, 2});
   ExpectList("post_processing", "use_postprocessor", {"FFmpegMetadata", "x:a=1;b=2", "x:", "x:a", "x:a=1;b"}, {3, 4});
+  ExpectList("post_processing", "postprocessor_args",
+             {"ffmpeg:-a \"b c\"", "x:a'b'c", "a\\\\", "\"a\\\"b\"", "''", "\"", "a'b", "a\\", "\"a\\"}, {5, 6, 7, 8});
+  ExpectList("download", "downloader_args", {"aria2c:-x 4", "ffmpeg_i1:\"a"}, {1});
   ExpectList("download", "download_sections", {"*10:15-inf", "*-5:00", "*1-2,3-4", "intro", "*inf-inf"}, {});
   ExpectList("download", "download_sections", {"*", "*1", "*1-2-3", "*inf -5", "*1-2,", "*-"}, {0, 1, 2, 3, 4, 5});
   ExpectList("post_processing", "remove_chapters", {"(", "*x-1"}, {1});  // a regular expression is Python's to judge

@@ -44,7 +44,7 @@ LIMIT_BAD = '1' * 4301
 # Values worth trying on every string member.
 COMMON = ['', ' ', 'abc', '0', '1', '-1', '10', '+1_0', ' +1_0 ', '1__0', '_1', DIGITS, WIDE, '1.5', '1e3', 'inf',
           'infinite', 'nan', '-inf', HUGE, 'x:y', '%(', '%(title)s', 'mp4', '10M', '20230304', 'today', '1:00-2:00',
-          'US', 'firefox', '1,2,3', 'a b', '\n', 'caf\u00e9', '-', ':', ',']
+          'US', 'firefox', '1,2,3', 'a b', '\n', 'caf\u00e9', '-', ':', ',', '"', "'", '\\', '\t', '*', '+']
 
 FAMILIES = {
     'retries': ['inf', 'infinite', 'Inf', 'INFINITE', ' inf', '10', '-5', '0', '+1_0', ' 1_000 ', '1__0', '1_', '_1',
@@ -108,6 +108,8 @@ FAMILIES = {
     'metadata': ['title:%(artist)s - %(title)s', 'title:(?P<x>.+)', ':x', 'x', 'x:', 'video:title:x', 'video:x',
                  '%(title)s:x', '%(:x', 'a\\:b:c', 'a\\:b', '$x%(:y', 'title\n:x', 'ti tle:x', 'pre_process:title:(',
                  'title:', 'title::', 'VIDEO:%(:x', '%(title)q:x', '%(title)y:x', '\\::x'],
+    'shell_args': ['"', "a'b", 'x:"', 'a\\', 'ffmpeg:-a "b c"', "x:a'b'c", 'a\\\\', 'ffmpeg_i1:"a\\"', '"a\\"b"',
+                   "'a\\'", '"a\\', 'aria2c:-x 4', 'x+y:-a', 'ffmpeg:a"b"c', '\'\'', '""', 'a\nb', '"\n"'],
     'retry_sleep': ['1', '1.5', 'linear=1', 'linear=1:10', 'linear=1::2', 'exp=1:20:2', 'exp=1:20', 'fragment:exp=1:20',
                     'http,fragment:2', 'HTTP:2', 'extractor:', 'file_access:1', 'linear=', 'lin=1', '1:', '1::',
                     '1:2:3:4', 'x', '', ' ', ' 1 ', DIGITS, DIGITS + '.' + DIGITS, '1.', '.5', 'httpx:1',
@@ -129,7 +131,8 @@ FAMILY_OF = {
     'general.compat_options': 'sets_compat', 'sponsor_block.sponsorblock_mark': 'sets_sponsor',
     'sponsor_block.sponsorblock_remove': 'sets_sponsor', 'video_format.format_sort': 'format_sort',
     'authentication.ap_mso': 'mso', 'download.retry_sleep': 'retry_sleep',
-    'post_processing.parse_metadata': 'metadata', 'filesystem.output': 'template', 'verbosity_simulation.print': 'template',
+    'post_processing.parse_metadata': 'metadata', 'download.downloader_args': 'shell_args',
+    'post_processing.postprocessor_args': 'shell_args', 'filesystem.output': 'template', 'verbosity_simulation.print': 'template',
     'verbosity_simulation.progress_template': 'template', 'sponsor_block.sponsorblock_chapter_title': 'template',
 }
 

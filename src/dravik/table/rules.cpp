@@ -1368,6 +1368,39 @@ void CheckPostprocessors(const FlagConfig& c, std::size_t member, Out& out) {
   }
 }
 
+// --downloader-args and --postprocessor-args NAME:ARGS: yt-dlp splits ARGS as a POSIX shell
+// would (shlex.split), which fails on an open quote or a "\\" at the end. NAME holds neither, so
+// the whole text splits as ARGS does.
+bool ShellSplits(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      if (++i == text.size()) return false;
+    } else if (text[i] == '\'') {
+      i = text.find('\'', i + 1);
+      if (i == std::string_view::npos) return false;
+    } else if (text[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= text.size()) return false;
+        if (text[i] == '"') break;
+        if (text[i] == '\\') ++i;  // escapes whatever follows, which must be there
+      }
+    }
+  }
+  return true;
+}
+void CheckArgsList(const std::vector<std::string>& list, std::size_t member, Out& out) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!ShellSplits(list[i])) {
+      out.Add(member, i, Quote(list[i]) + " does not split into arguments as a POSIX shell splits them: a quote "
+              "is left open or a \\ ends it (yt-dlp takes NAME:ARGS, ARGS quoted as for a shell)");
+    }
+  }
+}
+void CheckDownloaderArgs(const FlagConfig& c, std::size_t member, Out& out) { CheckArgsList(c.Download.DownloaderArgs, member, out); }
+void CheckPostprocessorArgs(const FlagConfig& c, std::size_t member, Out& out) {
+  CheckArgsList(c.PostProcessing.PostProcessorArgs, member, out);
+}
+
 // --download-sections and --remove-chapters: a "*" starts time ranges START-END separated by
 // commas; anything else is a regular expression of Python's, which only Python can judge.
 Message TimeRanges(std::string_view value, Text t) {
@@ -1442,6 +1475,7 @@ const Row kRows[] = {
     DRAVIK_ROW(Download, DownloadSections, CheckSections, "`*START-END` time ranges separated by commas, or a regular expression",
                kSectionsRegex, {}, std::nullopt, false),
     DRAVIK_ROW(Download, Downloader, CheckDownloader, "`[PROTO:]NAME`, NAME `native` or a downloader yt-dlp drives", {}, {}, std::nullopt, false),
+    DRAVIK_ROW(Download, DownloaderArgs, CheckDownloaderArgs, "`[NAME:]ARGS`, ARGS quoted as for a POSIX shell", {}, {}, std::nullopt, false),
     DRAVIK_ROW(Filesystem, BatchFile, Unchecked, "a file of URLs", kFileSystem, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(Filesystem, Output, OutputTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberSize, 0, true, "the autonumber size"),
@@ -1465,6 +1499,7 @@ const Row kRows[] = {
     DRAVIK_TEXT_RULE(PostProcessing, AudioQuality, AudioQuality, "a quality 0 to 10 or a bit rate; a negative number is refused", {}, {}),
     DRAVIK_TEXT_RULE(PostProcessing, RemuxVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
     DRAVIK_TEXT_RULE(PostProcessing, RecodeVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
+    DRAVIK_ROW(PostProcessing, PostProcessorArgs, CheckPostprocessorArgs, "`[NAME:]ARGS`, ARGS quoted as for a POSIX shell", {}, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(PostProcessing, MetadataFromTitle, MetadataFromTitle, "a format of `%(FIELD)s` fields or a regular expression, not empty", kPythonRegex, {}),
     DRAVIK_TEXT_RULE(PostProcessing, ParseMetadata, ParseMetadata, "`[WHEN:]FROM:TO`, FROM a field or a template, TO a format or a regular expression", kMetadataRegex, {}),
     DRAVIK_ROW(PostProcessing, ReplaceInMetadata, Unchecked, "fields, a regular expression and its replacement", kPythonRegex, {}, std::nullopt, false),
