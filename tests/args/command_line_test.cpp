@@ -145,6 +145,13 @@ const std::vector<Case>& Cases() {
       {"EmptyInput", {}, "", 1, "", "<stdin>:1:1: error: unexpected end of input\n"},
       {"SyntaxError", {}, "{\n  \"general\": {,}\n}", 1, "", "<stdin>:2:15: error: expected a string key, found ','\n"},
       {"TypeError", {"bad.json"}, "", 1, "", "bad.json:3:18: error: general.no_update: expected true, false or null, found a string\n"},
+      // A note says what is wrong in JSON terms, where that is clear, at the place it concerns.
+      {"NoteAtTheTrailingComma", {}, "{\"general\": {\"no_update\": true,\n}}", 1, "",
+       Error("2:1", "expected a string key, found '}'") +
+           "<stdin>:1:31: note: JSON allows no comma before '}'; remove this one\n"},
+      {"NoteForANumberGivenForAText", {}, R"({"download": {"retries": 10}})", 1, "",
+       Error("1:26", "download.retries: expected a string or null, found a number") +
+           "<stdin>:1:26: note: this member takes a text: write \"10\"\n"},
 
       // Keys that do nothing: errors at the key, with what was probably meant, and nothing printed;
       // warnings with --lenient, which prints the rest; --strict changes nothing.

@@ -294,6 +294,12 @@ TEST(ArgsDocs, DiagnosticsAreWhatTheProgramReports) {
             std::string::npos)
       << run.err;
 
+  const Result note = RunArgs({}, "{\"download\": {\"retries\": 10}}\n");
+  EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/README.md")
+                .find("$ echo '{\"download\": {\"retries\": 10}}' | dravik-args\n" + note.err + "```\n"),
+            std::string::npos)
+      << note.err;
+
   const Result strict = RunArgs({}, "{\"network\": {\"force_ipv4\": true},\n \"genral\": {}}\n");
   EXPECT_EQ(strict.status, 1);
   EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/docs/dravik-args.1")
