@@ -33,28 +33,29 @@ using Text = std::u32string_view;
 
 // The code points of UTF-8 text; a byte that is not UTF-8 becomes a lone surrogate, as Python's
 // surrogateescape makes it of an argument.
+// The code point that starts at byte `i` of UTF-8 text, and its length in bytes.
+std::pair<char32_t, std::size_t> CodePointAt(std::string_view bytes, std::size_t i) {
+  const auto b = static_cast<unsigned char>(bytes[i]);
+  const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  bool ok = len != 0 && i + len <= bytes.size();
+  for (std::size_t k = 1; ok && k < len; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[i + k]);
+    ok = (next >> 6) == 2;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (ok && len > 1) {
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = c >= kLeast[len] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+  }
+  if (!ok) return {0xDC00 + b, 1};
+  return {c, len};
+}
 std::u32string Decode(std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len != 0 && i + len <= bytes.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      ok = (next >> 6) == 2;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (ok && len > 1) {
-      static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = c >= kLeast[len] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-    }
-    if (!ok) {
-      out.push_back(0xDC00 + b);
-      ++i;
-      continue;
-    }
+    const auto [c, len] = CodePointAt(bytes, i);
     out.push_back(c);
     i += len;
   }
@@ -862,9 +863,14 @@ struct Keyed {
   std::vector<std::u32string> keys;
   Text value;
 };
-std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> names, bool multiple) {
+// With `ran_out`, also tells whether the keys failed only for want of more text.
+std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> names, bool multiple, bool* ran_out = nullptr) {
   Keyed out;
   std::size_t i = 0;
+  const auto fail = [&]() -> std::optional<Keyed> {
+    if (ran_out != nullptr) *ran_out = i + 32 >= t.size();  // 32: longer than any key name
+    return std::nullopt;
+  };
   for (;;) {
     std::size_t length = 0;
     if (names.size() == 0) {
@@ -877,14 +883,14 @@ std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> n
         }
       }
     }
-    if (length == 0) return std::nullopt;
+    if (length == 0) return fail();
     out.keys.push_back(Lower(t.substr(i, length)));
     i += length;
     if (i < t.size() && t[i] == U',' && multiple) {
       ++i;
       continue;
     }
-    if (i >= t.size() || t[i] != U':') return std::nullopt;
+    if (i >= t.size() || t[i] != U':') return fail();
     const Text after = t.substr(i + 1);
     const std::size_t lf = after.find(U'\n');
     if (lf != Text::npos && lf + 1 != after.size()) return std::nullopt;
@@ -893,29 +899,30 @@ std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> n
   }
 }
 
-// The element of a list of KEY:VALUE options that yt-dlp keeps for each key: the last.
+// The element of a list of KEY:VALUE options that yt-dlp keeps for each key: the last. The list
+// is read twice, so that only one element is held decoded at a time, however long the list.
 template <class Check>
 void LastPerKey(const std::vector<std::string>& list, std::initializer_list<std::string_view> names,
                 std::string_view default_key, Check&& check) {
   std::map<std::u32string, std::size_t> last;
-  std::vector<std::u32string> texts;
-  std::vector<Text> values;
-  texts.reserve(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
-    texts.push_back(Decode(list[i]));
-    const std::optional<Keyed> keyed = SplitKeys(texts.back(), names, true);
-    values.push_back(keyed ? keyed->value : Text(texts.back()));
+    const std::u32string text = Decode(list[i]);
+    const std::optional<Keyed> keyed = SplitKeys(text, names, true);
     if (!keyed) {
       last[std::u32string(default_key.begin(), default_key.end())] = i;
       continue;
     }
     for (const std::u32string& key : keyed->keys) last[key] = i;
   }
-  std::vector<bool> checked(list.size());
-  for (const auto& [key, i] : last) {
-    if (checked[i]) continue;
-    checked[i] = true;
-    check(i, values[i]);
+  std::vector<std::size_t> kept;
+  kept.reserve(last.size());
+  for (const auto& entry : last) kept.push_back(entry.second);
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  for (std::size_t i : kept) {
+    const std::u32string text = Decode(list[i]);
+    const std::optional<Keyed> keyed = SplitKeys(text, names, true);
+    check(i, keyed ? keyed->value : Text(text));
   }
 }
 
@@ -958,163 +965,202 @@ Message SleepExpression(std::string_view value, Text expr) {
 // yt-dlp checks a template by formatting it with Python's % operator and a mapping that gives 0
 // for every key, after two rewrites: its own conversions (l, j, h, q, B, U, D, S) become s, and a
 // % that starts no (KEY) becomes a literal one. Before all that it expands environment variables
-// and a leading ~, so a template with either is left to yt-dlp.
+// and a leading ~, so a template with either is left to yt-dlp. Templates are read as UTF-8 bytes
+// (what matters is ASCII), so that a long one is never held decoded.
 
-constexpr std::u32string_view kOwnConversions = U"ljhqBUDS";
-constexpr std::u32string_view kFlags = U"#0-+ ";
+constexpr std::string_view kOwnConversions = "ljhqBUDS";
+constexpr std::string_view kFlags = "#0-+ ";
+
+// The length in bytes of the decimal digit (any script's) at byte `i`, or 0.
+std::size_t DigitAt(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return 0;
+  const auto [c, len] = CodePointAt(t, i);
+  return IsDigit(c) ? len : 0;
+}
 
 // The text with `rewrite(out, run, at)` deciding on each run of % that is odd, the last % of which
-// stands at `at`; even runs are literal. Returns where the text goes on after the run's rewrite.
+// stands at `at`; even runs are literal. `rewrite` returns where the text goes on.
 template <class Rewrite>
-std::u32string EachOddRun(Text t, Rewrite&& rewrite) {
-  std::u32string out;
+std::string EachOddRun(std::string_view t, Rewrite&& rewrite) {
+  std::string out;
+  out.reserve(t.size() + 16);
   for (std::size_t i = 0; i < t.size();) {
-    if (t[i] != U'%') {
-      out.push_back(t[i++]);
-      continue;
+    const std::size_t percent = t.find('%', i);
+    if (percent == std::string_view::npos) {
+      out.append(t.substr(i));
+      break;
     }
-    std::size_t k = i;
-    while (k < t.size() && t[k] == U'%') ++k;
-    if ((k - i) % 2 == 0) {
-      out.append(t.substr(i, k - i));
+    out.append(t.substr(i, percent - i));
+    std::size_t k = percent;
+    while (k < t.size() && t[k] == '%') ++k;
+    if ((k - percent) % 2 == 0) {
+      out.append(t.substr(percent, k - percent));
       i = k;
       continue;
     }
-    i = rewrite(out, t.substr(i, k - i), k - 1);
+    i = rewrite(out, t.substr(percent, k - percent), k - 1);
   }
   return out;
 }
 
-std::u32string RewriteOwnConversions(Text t) {
-  return EachOddRun(t, [&](std::u32string& out, Text run, std::size_t at) {
+std::string RewriteOwnConversions(std::string_view t) {
+  return EachOddRun(t, [&](std::string& out, std::string_view run, std::size_t at) {
     std::size_t p = at + 1;
-    if (p < t.size() && t[p] == U'(') {
-      const std::size_t close = t.find(U')', p);
-      if (close != Text::npos) p = close + 1;
+    if (p < t.size() && t[p] == '(') {
+      const std::size_t close = t.find(')', p);
+      if (close != std::string_view::npos) p = close + 1;
     }
-    while (p < t.size() && kFlags.find(t[p]) != Text::npos) ++p;
-    while (p < t.size() && IsDigit(t[p])) ++p;
-    if (p + 1 < t.size() && t[p] == U'.' && IsDigit(t[p + 1])) {
+    while (p < t.size() && kFlags.find(t[p]) != std::string_view::npos) ++p;
+    for (std::size_t len; (len = DigitAt(t, p)) != 0;) p += len;
+    if (p + 1 < t.size() && t[p] == '.' && DigitAt(t, p + 1) != 0) {
       ++p;
-      while (p < t.size() && IsDigit(t[p])) ++p;
+      for (std::size_t len; (len = DigitAt(t, p)) != 0;) p += len;
     }
     std::size_t end = 0;
-    if (p + 1 < t.size() && (t[p] == U'h' || t[p] == U'l' || t[p] == U'L') && kOwnConversions.find(t[p + 1]) != Text::npos) {
+    if (p + 1 < t.size() && (t[p] == 'h' || t[p] == 'l' || t[p] == 'L') && kOwnConversions.find(t[p + 1]) != std::string_view::npos) {
       end = p + 2;
-    } else if (p < t.size() && kOwnConversions.find(t[p]) != Text::npos) {
+    } else if (p < t.size() && kOwnConversions.find(t[p]) != std::string_view::npos) {
       end = p + 1;
     }
     if (end == 0) {
       out.append(run);
       return at + 1;
     }
-    out.append(t.substr(at + 1 - run.size(), end - 1 - (at + 1 - run.size())));
-    out.push_back(U's');
+    const std::size_t start = at + 1 - run.size();
+    out.append(t.substr(start, end - 1 - start));
+    out.push_back('s');
     return end;
   });
 }
 
-std::u32string EscapeBarePercents(Text t) {
-  return EachOddRun(t, [&](std::u32string& out, Text run, std::size_t at) {
-    const bool keeps = t.substr(at + 1, 2) == U"()" || (at + 1 < t.size() && (t[at + 1] == U'(' || t[at + 1] == 0));
-    if (!keeps) out.push_back(U'%');
+std::string EscapeBarePercents(std::string_view t) {
+  return EachOddRun(t, [&](std::string& out, std::string_view run, std::size_t at) {
+    const bool keeps = t.substr(at + 1, 2) == "()" || (at + 1 < t.size() && (t[at + 1] == '(' || t[at + 1] == '\0'));
+    if (!keeps) out.push_back('%');
     out.append(run);
     return at + 1;
   });
 }
 
 // What Python's % operator says of the text with a mapping argument; empty when it formats.
-std::string PercentFormat(Text t) {
+std::string PercentFormat(std::string_view t) {
   constexpr std::int64_t kMaxWidth = INT64_MAX;  // PY_SSIZE_T_MAX
   constexpr std::int64_t kMaxPrecision = INT32_MAX;
-  for (std::size_t i = 0; i < t.size();) {
-    if (t[i++] != U'%') continue;
-    if (i < t.size() && t[i] == U'%') {  // %% is a %, and only right after the %
+  const auto digit = [&](std::size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+  for (std::size_t i = t.find('%'); i != std::string_view::npos && i < t.size(); i = t.find('%', i)) {
+    ++i;
+    if (i < t.size() && t[i] == '%') {  // %% is a %, and only right after the %
       ++i;
       continue;
     }
-    if (i < t.size() && t[i] == U'(') {
+    if (i < t.size() && t[i] == '(') {
       std::size_t depth = 1;
       for (++i; i < t.size() && depth > 0; ++i) {
-        if (t[i] == U'(') ++depth;
-        else if (t[i] == U')') --depth;
+        if (t[i] == '(') ++depth;
+        else if (t[i] == ')') --depth;
       }
       if (depth > 0) return "a ( opens a field that no ) closes";
     }
-    while (i < t.size() && kFlags.find(t[i]) != Text::npos) ++i;
-    if (i < t.size() && t[i] == U'*') return "a width of * takes no field";
-    for (std::int64_t width = 0; i < t.size() && IsAsciiDigit(t[i]); ++i) {
-      const int d = static_cast<int>(t[i] - U'0');
+    while (i < t.size() && kFlags.find(t[i]) != std::string_view::npos) ++i;
+    if (i < t.size() && t[i] == '*') return "a width of * takes no field";
+    for (std::int64_t width = 0; digit(i); ++i) {
+      const int d = t[i] - '0';
       if (width > (kMaxWidth - d) / 10) return "a width too large";
       width = width * 10 + d;
     }
-    if (i < t.size() && t[i] == U'.') {
+    if (i < t.size() && t[i] == '.') {
       ++i;
-      if (i < t.size() && t[i] == U'*') return "a precision of * takes no field";
-      for (std::int64_t precision = 0; i < t.size() && IsAsciiDigit(t[i]); ++i) {
-        const int d = static_cast<int>(t[i] - U'0');
+      if (i < t.size() && t[i] == '*') return "a precision of * takes no field";
+      for (std::int64_t precision = 0; digit(i); ++i) {
+        const int d = t[i] - '0';
         if (precision > (kMaxPrecision - d) / 10) return "a precision too large";
         precision = precision * 10 + d;
       }
     }
-    if (i < t.size() && (t[i] == U'h' || t[i] == U'l' || t[i] == U'L')) ++i;
+    if (i < t.size() && (t[i] == 'h' || t[i] == 'l' || t[i] == 'L')) ++i;
     if (i == t.size()) return "a % at the end starts no conversion";
-    constexpr std::u32string_view kConversions = U"diouxXeEfFgGcrsa";
-    if (kConversions.find(t[i]) == Text::npos) return "a conversion that is not one of Python's or yt-dlp's";
+    constexpr std::string_view kConversions = "diouxXeEfFgGcrsa";
+    if (kConversions.find(t[i]) == std::string_view::npos) return "a conversion that is not one of Python's or yt-dlp's";
     ++i;
   }
   return {};
 }
 
-Message Template(std::string_view value, Text t, std::string_view what) {
-  if (t.find(U'$') != Text::npos || (!t.empty() && t.front() == U'~')) return {};
+Message Template(std::string_view value, std::string_view t, std::string_view what) {
+  if (t.find('%') == std::string_view::npos || t.find('$') != std::string_view::npos || (!t.empty() && t.front() == '~')) {
+    return {};
+  }
   const std::string problem = PercentFormat(EscapeBarePercents(RewriteOwnConversions(t)));
   if (problem.empty()) return {};
   return Quote(value) + " is not " + std::string(what) + " yt-dlp takes: " + problem +
          " (a field is %(NAME)s, with a conversion of Python's or l, j, h, q, B, U, D, S; %% is a %)";
 }
 
-// The template of an option of [TYPES:]TEMPLATE, or the whole text.
-Text TemplateAfterKeys(Text t, std::initializer_list<std::string_view> keys, bool multiple, std::optional<Keyed>& keyed) {
-  keyed = SplitKeys(t, keys, multiple);
-  return keyed ? keyed->value : t;
+// The text after the keys of an option of [KEYS:]TEXT, as SplitKeys finds them, or the whole text.
+// The keys are decoded from a prefix only, so that a long text is never held decoded.
+std::string_view AfterKeys(std::string_view t, std::initializer_list<std::string_view> names, bool multiple) {
+  constexpr std::size_t kPrefix = 4096;  // code points, more than any run of keys yt-dlp takes needs
+  std::u32string prefix;
+  std::vector<std::size_t> offsets;  // the byte where each code point of the prefix starts
+  std::size_t i = 0;
+  while (i < t.size() && prefix.size() < kPrefix) {
+    const auto [c, len] = CodePointAt(t, i);
+    prefix.push_back(c);
+    offsets.push_back(i);
+    i += len;
+  }
+  offsets.push_back(i);
+  bool ran_out = false;
+  std::optional<Keyed> keyed = SplitKeys(prefix, names, multiple, &ran_out);
+  if (!keyed && ran_out && i < t.size()) {
+    // Keys that run past the prefix: only the whole text tells.
+    prefix = Decode(t);
+    offsets.clear();
+    for (std::size_t at = 0; at < t.size(); at += CodePointAt(t, at).second) offsets.push_back(at);
+    offsets.push_back(t.size());
+    keyed = SplitKeys(prefix, names, multiple);
+  }
+  if (!keyed) return t;
+  const std::size_t colon = static_cast<std::size_t>(keyed->value.data() - prefix.data()) - 1;
+  std::string_view value = t.substr(offsets[colon] + 1);
+  const std::size_t lf = value.find('\n');
+  if (lf != std::string_view::npos && lf + 1 != value.size()) return t;
+  return value.substr(0, lf);
 }
 
-// The template of an option of [WHEN:]TEMPLATE.
-Text WhenTemplate(Text t) {
-  std::optional<Keyed> keyed;
-  return TemplateAfterKeys(t, {"pre_process", "after_filter", "video", "before_dl", "post_process", "after_move", "after_video", "playlist"},
-                           false, keyed);
+Message OutputTemplate(std::string_view value) {
+  return Template(value,
+                  AfterKeys(value,
+                            {"chapter", "subtitle", "thumbnail", "description", "annotation", "infojson", "link", "pl_video",
+                             "pl_thumbnail", "pl_description", "pl_infojson"},
+                            true),
+                  "an output template");
 }
+Message ProgressTemplate(std::string_view value) {
+  return Template(value, AfterKeys(value, {"download-title", "download", "postprocess-title", "postprocess"}, true),
+                  "a progress template");
+}
+Message ChapterTitle(std::string_view value) { return Template(value, value, "a chapter title template"); }
 
-Message OutputTemplate(std::string_view value, Text t) {
-  std::optional<Keyed> keyed;
-  const Text tmpl = TemplateAfterKeys(t,
-                                      {"chapter", "subtitle", "thumbnail", "description", "annotation", "infojson", "link",
-                                       "pl_video", "pl_thumbnail", "pl_description", "pl_infojson"},
-                                      true, keyed);
-  return Template(value, tmpl, "an output template");
+// The text of an option of [WHEN:]TEXT.
+std::string_view AfterWhen(std::string_view t) {
+  return AfterKeys(t, {"pre_process", "after_filter", "video", "before_dl", "post_process", "after_move", "after_video", "playlist"},
+                   false);
 }
-Message ProgressTemplate(std::string_view value, Text t) {
-  std::optional<Keyed> keyed;
-  const Text tmpl = TemplateAfterKeys(t, {"download-title", "download", "postprocess-title", "postprocess"}, true, keyed);
-  return Template(value, tmpl, "a progress template");
-}
-Message ChapterTitle(std::string_view value, Text t) { return Template(value, t, "a chapter title template"); }
 
 // --parse-metadata [WHEN:]FROM:TO: FROM a field name or a template, TO a format or a regular
 // expression (Python's, left to it). The first ":" without a "\\" before it that leaves TO
 // something parts them.
-Message ParseMetadata(std::string_view value, Text t) {
-  const Text action = WhenTemplate(t);
-  for (std::size_t k = 0; k < action.size(); ++k) {
-    if (action[k] != U':' || (k > 0 && action[k - 1] == U'\\') || k + 1 == action.size()) continue;
-    std::u32string from(action.substr(0, k));
-    for (std::size_t at = from.find(U"\\:"); at != std::u32string::npos; at = from.find(U"\\:", at)) from.erase(at, 1);
-    Text name = from;
-    if (!name.empty() && name.back() == U'\n') name.remove_suffix(1);
-    const bool field = !name.empty() && std::all_of(name.begin(), name.end(), [](char32_t c) {
-      return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_';
+Message ParseMetadata(std::string_view value) {
+  const std::string_view action = AfterWhen(value);
+  for (std::size_t k = action.find(':'); k != std::string_view::npos; k = action.find(':', k + 1)) {
+    if ((k > 0 && action[k - 1] == '\\') || k + 1 == action.size()) continue;
+    std::string from(action.substr(0, k));
+    for (std::size_t at = from.find("\\:"); at != std::string::npos; at = from.find("\\:", at)) from.erase(at, 1);
+    std::string_view name = from;
+    if (!name.empty() && name.back() == '\n') name.remove_suffix(1);
+    const bool field = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     });
     if (field) return {};
     return Template(value, from, "a FROM of --parse-metadata");
@@ -1124,8 +1170,8 @@ Message ParseMetadata(std::string_view value, Text t) {
 }
 
 // --metadata-from-title FORMAT: yt-dlp parses the title with it, and needs one.
-Message MetadataFromTitle(std::string_view value, Text t) {
-  if (!t.empty()) return {};
+Message MetadataFromTitle(std::string_view value) {
+  if (!value.empty()) return {};
   return Quote(value) + " is an empty format: yt-dlp takes %(FIELD)s fields or a regular expression to parse the title with";
 }
 
@@ -1173,6 +1219,17 @@ struct Row {
         }                                                                                     \
   }
 
+// A string member checked on its UTF-8 bytes, never decoded whole.
+#define DRAVIK_BYTES_RULE(Group, Name, fn, takes, unjudged, pattern)                          \
+  Row {                                                                                       \
+    {DRAVIK_INDEX(Group, Name), takes, unjudged, pattern, std::nullopt, false},               \
+        [](const FlagConfig& c, std::size_t member, Out& out) {                               \
+          const auto& value = c.Group.Name;                                                   \
+          if (!value) return;                                                                 \
+          if (Message m = fn(*value); !m.empty()) out.Add(member, std::nullopt, std::move(m)); \
+        }                                                                                     \
+  }
+
 // A number member with a least value.
 #define DRAVIK_MIN_RULE(Group, Name, least, exclusive, what)                                           \
   Row {                                                                                                \
@@ -1192,8 +1249,7 @@ constexpr std::string_view kRetriesPattern = {};  // int() takes Unicode digits:
 void CheckPrint(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& list = c.VerbositySimulation.Print;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::u32string t = Decode(list[i]);
-    if (Message m = Template(list[i], WhenTemplate(t), "a template to print"); !m.empty()) {
+    if (Message m = Template(list[i], AfterWhen(list[i]), "a template to print"); !m.empty()) {
       out.Add(member, i, std::move(m));
     }
   }
@@ -1201,9 +1257,8 @@ void CheckPrint(const FlagConfig& c, std::size_t member, Out& out) {
 void CheckPrintToFile(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& list = c.VerbositySimulation.PrintToFile;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::u32string t = Decode(list[i].Template);
-    Message m = Template(list[i].Template, WhenTemplate(t), "a template to print");
-    if (m.empty()) m = Template(list[i].File, Decode(list[i].File), "a file name template");
+    Message m = Template(list[i].Template, AfterWhen(list[i].Template), "a template to print");
+    if (m.empty()) m = Template(list[i].File, list[i].File, "a file name template");
     if (!m.empty()) out.Add(member, i, std::move(m));
   }
 }
@@ -1477,13 +1532,13 @@ const Row kRows[] = {
     DRAVIK_ROW(Download, Downloader, CheckDownloader, "`[PROTO:]NAME`, NAME `native` or a downloader yt-dlp drives", {}, {}, std::nullopt, false),
     DRAVIK_ROW(Download, DownloaderArgs, CheckDownloaderArgs, "`[NAME:]ARGS`, ARGS quoted as for a POSIX shell", {}, {}, std::nullopt, false),
     DRAVIK_ROW(Filesystem, BatchFile, Unchecked, "a file of URLs", kFileSystem, {}, std::nullopt, false),
-    DRAVIK_TEXT_RULE(Filesystem, Output, OutputTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
+    DRAVIK_BYTES_RULE(Filesystem, Output, OutputTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberSize, 0, true, "the autonumber size"),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberStart, 0, false, "the autonumber start"),
     DRAVIK_TEXT_RULE(Filesystem, CookiesFromBrowser, CookiesFromBrowser, "`BROWSER[+KEYRING][:PROFILE][::CONTAINER]`", {}, {}),
     DRAVIK_ROW(VerbositySimulation, Print, CheckPrint, "`[WHEN:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
     DRAVIK_ROW(VerbositySimulation, PrintToFile, CheckPrintToFile, "`[WHEN:]TEMPLATE` and a file name, both output templates", kTemplate, {}, std::nullopt, false),
-    DRAVIK_TEXT_RULE(VerbositySimulation, ProgressTemplate, ProgressTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
+    DRAVIK_BYTES_RULE(VerbositySimulation, ProgressTemplate, ProgressTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
     DRAVIK_ROW(Workarounds, AddHeaders, CheckHeaders, "`FIELD:VALUE`", {}, {}, std::nullopt, false),
     DRAVIK_MIN_RULE(Workarounds, SleepRequests, 0, false, "the sleep between requests"),
     DRAVIK_MIN_RULE(Workarounds, SleepInterval, 0, false, "the sleep interval"),
@@ -1500,8 +1555,8 @@ const Row kRows[] = {
     DRAVIK_TEXT_RULE(PostProcessing, RemuxVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
     DRAVIK_TEXT_RULE(PostProcessing, RecodeVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
     DRAVIK_ROW(PostProcessing, PostProcessorArgs, CheckPostprocessorArgs, "`[NAME:]ARGS`, ARGS quoted as for a POSIX shell", {}, {}, std::nullopt, false),
-    DRAVIK_TEXT_RULE(PostProcessing, MetadataFromTitle, MetadataFromTitle, "a format of `%(FIELD)s` fields or a regular expression, not empty", kPythonRegex, {}),
-    DRAVIK_TEXT_RULE(PostProcessing, ParseMetadata, ParseMetadata, "`[WHEN:]FROM:TO`, FROM a field or a template, TO a format or a regular expression", kMetadataRegex, {}),
+    DRAVIK_BYTES_RULE(PostProcessing, MetadataFromTitle, MetadataFromTitle, "a format of `%(FIELD)s` fields or a regular expression, not empty", kPythonRegex, {}),
+    DRAVIK_BYTES_RULE(PostProcessing, ParseMetadata, ParseMetadata, "`[WHEN:]FROM:TO`, FROM a field or a template, TO a format or a regular expression", kMetadataRegex, {}),
     DRAVIK_ROW(PostProcessing, ReplaceInMetadata, Unchecked, "fields, a regular expression and its replacement", kPythonRegex, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(PostProcessing, ConvertSubs, SubtitleFormat, "srt, vtt, ass or lrc", {}, "^(srt|vtt|ass|lrc)$"),
     DRAVIK_TEXT_RULE(PostProcessing, ConvertThumbnails, ThumbnailFormat, "`[SOURCE>]FORMAT/...` of jpg, png, webp", {}, {}),
@@ -1510,7 +1565,7 @@ const Row kRows[] = {
     DRAVIK_ROW(PostProcessing, UsePostProcessor, CheckPostprocessors, "`NAME[:ARGS]`, ARGS of `KEY=VALUE` separated by `;`", {}, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockMark, SponsorMark, "categories separated by commas, each optionally after `-`", {}, {}),
     DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockRemove, SponsorRemove, "categories separated by commas, each optionally after `-`", {}, {}),
-    DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockChapterTitle, ChapterTitle, "an output template", kTemplate, {}),
+    DRAVIK_BYTES_RULE(SponsorBlock, SponsorblockChapterTitle, ChapterTitle, "an output template", kTemplate, {}),
     DRAVIK_TEXT_RULE(Extractor, ExtractorRetries, Retries, "a whole number, `inf` or `infinite`", {}, kRetriesPattern),
     DRAVIK_ROW(Extractor, ExtractorArgs, CheckExtractorArgs, "`IE_KEY:ARGS`", {}, {}, std::nullopt, false),
 };
