@@ -117,6 +117,23 @@ TEST_F(ArgsRun, AProgramThatCannotRunFailsAsEnvDoes) {
   }
 }
 
+// The system's own limit: with an 8 MiB stack, exec takes 2 MiB of arguments and environment.
+TEST_F(ArgsRun, AnArgumentVectorTooLargeForTheSystemRunsNothing) {
+  std::string json = R"({"general": {"config_locations": [)";
+  for (int i = 0; i < 40; ++i) json += (i > 0 ? ",\"" : "\"") + std::string(100000, 'c') + '"';
+  json += "]}}";
+  WriteFile(dir_.path() / "cfg.json", json);
+  const Result run = RunProcess(Options{
+      .argv = {"/bin/sh", "-c", "ulimit -s 8192 && exec \"$0\" --run --program \"$1\" cfg.json", DRAVIK_ARGS_BINARY,
+               recorder_.string()},
+      .working_directory = dir_.path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("cfg.json: error: the argument vector for " + recorder_.string() + " takes 400"))
+      << run.err;
+  EXPECT_NE(run.err.find(" bytes, more than the "), std::string::npos) << run.err;
+  EXPECT_FALSE(Recorded());
+}
+
 // The whole vector must fit where exec puts it, beside the environment; in-process, with the
 // room made small.
 TEST(ArgsRunInProcess, AnArgumentVectorLargerThanTheSystemAllowsIsAnError) {
