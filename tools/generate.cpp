@@ -303,6 +303,32 @@ constexpr std::string_view kDictTokens = R"("{"
 "--"
 )";
 
+// Pieces of the values that yt-dlp's option parser reads, so that a fuzzer reaches the value
+// rules' edges: numbers as Python reads them, dates, durations, templates, browsers, blocks.
+constexpr std::string_view kValueRuleTokens = R"("inf"
+"infinite"
+"1_0"
+"\xd9\xa1\xd9\xa0"
+"today-"
+"yesterday"
+"weeks"
+"months"
+"1:30:00"
+"P1DT2H"
+"%(title)s"
+"%(id)l"
+"%%"
+"firefox+kwallet:"
+"::"
+"1.2.3.4/8"
+"linear=1:10:2"
+"exp="
+"fragment:"
+"*10:15-inf"
+"webm>mp4/"
+"1:3:-1"
+)";
+
 std::string Dictionary() {
   std::vector<std::string_view> keys;
   for (const dravik::GroupInfo& group : dravik::table::kGroups) {
@@ -318,7 +344,7 @@ std::string Dictionary() {
       "# Fuzzing dictionary for dravik, generated from the member table by tools/generate.cpp.\n"
       "# Regenerate: cmake --build <build dir> --target dravik_update_generated\n";
   for (std::string_view key : keys) text += "\"\\\"" + std::string(key) + "\\\"\"\n";
-  return text + std::string(kDictTokens);
+  return text + std::string(kDictTokens) + std::string(kValueRuleTokens);
 }
 
 // ---- The reference of the options ---------------------------------------------------------------
