@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """Writes src/dravik/table/rules_tables.inc: the facts the value rules take from Python and from
-yt-dlp 2023.03.04 (Unicode decimal digits and white space as Python reads numbers, the names yt-dlp
-accepts). With --check FILE, exits 1 when FILE differs from what would be written, 77 when yt_dlp
+yt-dlp 2023.03.04 (Unicode decimal digits, white space and word characters as Python reads them,
+the names yt-dlp accepts). With --check FILE, exits 1 when FILE differs from what would be written, 77 when yt_dlp
 cannot be imported (Debian package yt-dlp)."""
+import re
 import sys
 import unicodedata
 
@@ -29,6 +30,17 @@ def render():
     spaces = [c for c in range(sys.maxunicode + 1) if chr(c).isspace()]
     for i in range(0, len(spaces), 8):
         out.append('    ' + ' '.join(f'0x{s:04X},' for s in spaces[i:i + 8]))
+    out += ['};', '', "// The runs of code points that Python's re takes for \\w (str.isalnum() or _), first and last.",
+            'inline constexpr char32_t kWordRuns[][2] = {']
+    runs = []
+    for c in range(sys.maxunicode + 1):
+        if re.match(r'\w', chr(c)):
+            if runs and runs[-1][1] == c - 1:
+                runs[-1][1] = c
+            else:
+                runs.append([c, c])
+    for i in range(0, len(runs), 4):
+        out.append('    ' + ' '.join(f'{{0x{a:05X}, 0x{b:05X}}},' for a, b in runs[i:i + 4]))
     out += ['};', '', '// The TV providers of --ap-mso, sorted.', 'inline constexpr std::string_view kTVProviders[] = {']
     for mso in sorted(MSO_INFO):
         assert mso.isascii() and '"' not in mso and '\\' not in mso

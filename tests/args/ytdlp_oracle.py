@@ -71,7 +71,9 @@ FAMILIES = {
                        '1:3:0', '1:3:+0', '1:3:' + '0' * 5, '1:3:' + DIGITS[1], '1,,2', ',1', '1,', '', 'abc',
                        '1.5', 'inf', '-', ':', '--5', '+5', DIGITS, '1:2:3:4', ' 1', '1 ', LIMIT_BAD,
                        LIMIT_BAD + ':', '1:' + LIMIT_BAD, '1:2:' + LIMIT_BAD, '1::'],
-    'audio_format': ['best', 'mp3', 'aac/mp3', 'webm>mp3', ' webm > mp3 / best ', 'mp4', 'MP3', 'mp3/', '/mp3',
+    'keyed': ['Referer:x', 'X-A_b:', 'a b:c', 'nocolon', 'k:v\nw', '\u00e9t\u00e9:x', '\u2026:x', '\u0661:x',
+              '\u00df-\u00e9:v', '\u3000:x', 'youtube:player_client=web', ':x', '-:x', '_:x'],
+    'audio_format': ['best', 'mp3', '\u00e9>mp3', '\u2026>mp3', '\u0661\u0662>mp3', '\u00b2>mp3', 'aac/mp3', 'webm>mp3', ' webm > mp3 / best ', 'mp4', 'MP3', 'mp3/', '/mp3',
                      '>mp3', 'a b>mp3', 'x>y>mp3', 'caf\u00e9>mp3', '', 'mp3\n', 'mp3 ', 'wav/flac/alac'],
     'video_format': ['mp4', 'mkv/webm', 'webm>mp4/mkv', 'aac>m4a', 'gif', 'MP4', 'mp5', 'mp4/', ' mp4 ', '',
                      'mp4>mp4', 'mp4>mp4>mp4', 'mp4/mkv/mov/avi'],
@@ -132,7 +134,8 @@ FAMILY_OF = {
     'sponsor_block.sponsorblock_remove': 'sets_sponsor', 'video_format.format_sort': 'format_sort',
     'authentication.ap_mso': 'mso', 'download.retry_sleep': 'retry_sleep',
     'post_processing.parse_metadata': 'metadata', 'download.downloader_args': 'shell_args',
-    'post_processing.postprocessor_args': 'shell_args', 'filesystem.output': 'template', 'verbosity_simulation.print': 'template',
+    'post_processing.postprocessor_args': 'shell_args', 'workarounds.add_headers': 'keyed',
+    'extractor.extractor_args': 'keyed', 'filesystem.output': 'template', 'verbosity_simulation.print': 'template',
     'verbosity_simulation.progress_template': 'template', 'sponsor_block.sponsorblock_chapter_title': 'template',
 }
 

@@ -132,10 +132,12 @@ std::u32string Upper(Text t) {
   return out;
 }
 
-// Python's \w, a little loosely: every code point above ASCII that is not white space counts.
+// Python's \w: what str.isalnum() takes, and _.
 bool IsWord(char32_t c) {
   if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || IsAsciiDigit(c) || c == U'_';
-  return !IsSpace(c) && !(c >= 0xDC80 && c <= 0xDCFF);
+  const auto* run = std::upper_bound(std::begin(kWordRuns), std::end(kWordRuns), c,
+                                     [](char32_t x, const char32_t (&r)[2]) { return x < r[0]; });
+  return run != std::begin(kWordRuns) && c <= (*(run - 1))[1];
 }
 
 std::string Quote(std::string_view value) {
