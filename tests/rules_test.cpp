@@ -114,7 +114,8 @@ TEST(Rules, DateRangeAndDate) {
             std::vector<std::string>{"video_selection.dateafter"});
   // With a date, yt-dlp never reads the range.
   EXPECT_TRUE(Refused(R"({"video_selection":{"date":"20230101","dateafter":"bad","datebefore":"bad"}})").empty());
-  EXPECT_EQ(Refused(R"({"video_selection":{"date":"","dateafter":"bad"}})"), std::vector<std::string>{"video_selection.dateafter"});
+  EXPECT_EQ(Refused(R"({"video_selection":{"date":"","dateafter":"bad"}})"),
+            std::vector<std::string>{"video_selection.dateafter"});
 }
 
 TEST(Rules, WaitForVideoDurations) {
@@ -123,7 +124,8 @@ TEST(Rules, WaitForVideoDurations) {
                 {"10Z", false}, {"1h30m", false}, {"1 h 30 min", false}, {"1.5 hours", false}, {"2 mins.", false},
                 {"P1DT2H", false}, {"P1Y2M3W4DT5H6M7S", false}, {"1m", false}, {"T", false}, {"Z", false},
                 {"1.5 seconds", false}, {"1\u017f", false}, {"30-600", false}, {"1:00-1h", false}, {" 10 ", false},
-                {"1 day, 2 hours", true}, {"P1 day, 2 hours T", true}, {"1:2:3:4:5", false}, {"1:123", false}, {"1:1:123", false}, {"1:2:3:4:5:6", true}, {"10z", true}, {"1.5.5 hours", true},
+                {"1 day, 2 hours", true}, {"P1 day, 2 hours T", true}, {"1:2:3:4:5", false}, {"1:123", false},
+                {"1:1:123", false}, {"1:2:3:4:5:6", true}, {"10z", true}, {"1.5.5 hours", true},
                 {"P1M", true}, {"1month", true}, {"P", true}, {"600-30", true}, {"-5", true}, {"5-", true},
                 {"1-2-3", true}, {"", true}, {"\u0661\u0660", true}, {"inf", true}});
 }
@@ -142,7 +144,8 @@ TEST(Rules, ConversionFormats) {
                {{"best", false}, {"aac/mp3", false}, {"webm>mp3", false}, {" webm > mp3 / best ", false},
                 {"mp3\n", false}, {"mp4", true}, {"MP3", true}, {"mp3/", true}, {">mp3", true}, {"a b>mp3", true},
                 {"x>y>mp3", true}, {"", true}});
-  ExpectScalar("post_processing", "remux_video", {{"webm>mp4/mkv", false}, {"aac>m4a", false}, {"mp5", true}, {"", true}});
+  ExpectScalar("post_processing", "remux_video",
+               {{"webm>mp4/mkv", false}, {"aac>m4a", false}, {"mp5", true}, {"", true}});
   ExpectScalar("post_processing", "recode_video", {{"gif", false}, {"MP4", true}});
   ExpectScalar("post_processing", "convert_thumbnails", {{"webp>jpg/png", false}, {"jpeg", true}});
   ExpectScalar("post_processing", "convert_subs", {{"lrc", false}, {"SRT", true}, {"srt ", true}, {"", true}});
@@ -179,7 +182,8 @@ TEST(Rules, NameSetsAndSortOrders) {
   ExpectScalar("general", "compat_options",
                {{"all,-2021", false}, {"FILENAME", false}, {" filename ", false}, {"--filename", true},
                 {"- filename", true}, {"filename,", true}, {"", true}, {"nope", true}});
-  ExpectScalar("sponsor_block", "sponsorblock_mark", {{"all,-filler", false}, {"poi_highlight", false}, {"nope", true}});
+  ExpectScalar("sponsor_block", "sponsorblock_mark",
+               {{"all,-filler", false}, {"poi_highlight", false}, {"nope", true}});
   ExpectScalar("sponsor_block", "sponsorblock_remove", {{"default", false}, {"sponsor", false}, {"chapter", true}});
   ExpectScalar("video_format", "format_sort",
                {{"res:720,+size", false}, {"res,,size", false}, {" res , +fps ", false}, {"res:\u00e9", false},
@@ -194,7 +198,9 @@ void ExpectList(std::string_view group, std::string_view key, std::initializer_l
   for (std::string_view e : elements) json += (json.back() == '[' ? "" : ",") + Literal(e);
   json += "]}}";
   std::vector<std::string> expected;
-  for (std::size_t i : refused) expected.push_back(std::string(group) + "." + std::string(key) + "[" + std::to_string(i) + "]");
+  for (std::size_t i : refused) {
+    expected.push_back(std::string(group) + "." + std::string(key) + "[" + std::to_string(i) + "]");
+  }
   EXPECT_EQ(Refused(json), expected) << json;
 }
 
@@ -220,11 +226,13 @@ TEST(Rules, OutputTemplatesAsPythonFormatsThem) {
   ExpectList("verbosity_simulation", "print", {"video:%(id)s", "after_move:%(filepath)s", "%(", "x:%("}, {2, 3});
   EXPECT_EQ(Refused(R"({"verbosity_simulation":{"print_to_file":[{"template":"playlist:%(title)l","file":"%(id)q.txt"},
                         {"template":"t","file":"%("},{"template":"video:%(","file":"f"}]}})"),
-            (std::vector<std::string>{"verbosity_simulation.print_to_file[1]", "verbosity_simulation.print_to_file[2]"}));
+            (std::vector<std::string>{"verbosity_simulation.print_to_file[1]",
+                                      "verbosity_simulation.print_to_file[2]"}));
 }
 
 TEST(Rules, RetrySleepLastOfEachType) {
-  ExpectList("download", "retry_sleep", {"1", "linear=1::2", "fragment:exp=1:20", "HTTP,fragment:2", "extractor:1:"}, {});
+  ExpectList("download", "retry_sleep", {"1", "linear=1::2", "fragment:exp=1:20", "HTTP,fragment:2", "extractor:1:"},
+             {});
   ExpectList("download", "retry_sleep", {"x"}, {0});
   ExpectList("download", "retry_sleep", {"1::"}, {0});
   ExpectList("download", "retry_sleep", {"http:x", "http:1"}, {});     // replaced before yt-dlp reads it
@@ -274,11 +282,19 @@ TEST(Rules, AcrossMembers) {
   const Pair pairs[] = {
       {R"({"video_selection":{"playlist_start":5,"playlist_end":10}})", {}, {}},
       {R"({"video_selection":{"playlist_start":5,"playlist_end":-1}})", {}, {}},
-      {R"({"video_selection":{"playlist_start":5,"playlist_end":4}})", {"video_selection.playlist_end"}, {"video_selection.playlist_start"}},
-      {R"({"video_selection":{"playlist_end":0}})", {"video_selection.playlist_end"}, {"video_selection.playlist_start"}},
+      {R"({"video_selection":{"playlist_start":5,"playlist_end":4}})",
+       {"video_selection.playlist_end"},
+       {"video_selection.playlist_start"}},
+      {R"({"video_selection":{"playlist_end":0}})",
+       {"video_selection.playlist_end"},
+       {"video_selection.playlist_start"}},
       {R"({"workarounds":{"sleep_interval":2,"max_sleep_interval":2}})", {}, {}},
-      {R"({"workarounds":{"sleep_interval":2,"max_sleep_interval":1.5}})", {"workarounds.max_sleep_interval"}, {"workarounds.sleep_interval"}},
-      {R"({"workarounds":{"max_sleep_interval":3}})", {"workarounds.max_sleep_interval"}, {"workarounds.sleep_interval"}},
+      {R"({"workarounds":{"sleep_interval":2,"max_sleep_interval":1.5}})",
+       {"workarounds.max_sleep_interval"},
+       {"workarounds.sleep_interval"}},
+      {R"({"workarounds":{"max_sleep_interval":3}})",
+       {"workarounds.max_sleep_interval"},
+       {"workarounds.sleep_interval"}},
       {R"({"authentication":{"username":"u","password":"p"}})", {}, {}},
       {R"({"authentication":{"password":""}})", {"authentication.password"}, {"authentication.username"}},
       {R"({"authentication":{"ap_password":"p"}})", {"authentication.ap_password"}, {"authentication.ap_username"}},

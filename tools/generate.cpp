@@ -166,7 +166,8 @@ void AddValueRule(Object& schema, const dravik::MemberInfo& member) {
     std::string_view key = rule->ExclusiveMinimum && !integer ? "exclusiveMinimum" : "minimum";
     const double least = rule->ExclusiveMinimum && integer ? *rule->Minimum + 1 : *rule->Minimum;
     const Value bound = static_cast<std::int64_t>(least);  // every least value is whole
-    auto existing = std::find_if(schema.begin(), schema.end(), [](const auto& entry) { return entry.first == "minimum"; });
+    auto existing =
+        std::find_if(schema.begin(), schema.end(), [](const auto& entry) { return entry.first == "minimum"; });
     if (existing != schema.end()) {
       *existing = {std::string(key), bound};
     } else {

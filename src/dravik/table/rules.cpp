@@ -62,7 +62,9 @@ std::u32string Decode(std::string_view bytes) {
   return out;
 }
 
-bool IsSpace(char32_t c) { return std::find(std::begin(kPythonSpaces), std::end(kPythonSpaces), c) != std::end(kPythonSpaces); }
+bool IsSpace(char32_t c) {
+  return std::find(std::begin(kPythonSpaces), std::end(kPythonSpaces), c) != std::end(kPythonSpaces);
+}
 
 // The value of a decimal digit (Unicode category Nd), or -1.
 int DigitValue(char32_t c) {
@@ -88,10 +90,14 @@ Text Strip(Text t) {
 bool LetterIs(char32_t c, char lower) {
   if (c == static_cast<char32_t>(lower) || c == static_cast<char32_t>(lower - 'a' + 'A')) return true;
   switch (lower) {
-    case 's': return c == 0x17F;
-    case 'k': return c == 0x212A;
-    case 'i': return c == 0x130 || c == 0x131;
-    default: return false;
+    case 's':
+      return c == 0x17F;
+    case 'k':
+      return c == 0x212A;
+    case 'i':
+      return c == 0x130 || c == 0x131;
+    default:
+      return false;
   }
 }
 
@@ -116,8 +122,10 @@ bool Equals(Text t, std::string_view ascii) {
 std::u32string Lower(Text t) {
   std::u32string out(t);
   for (char32_t& c : out) {
-    if (c >= U'A' && c <= U'Z') c += 32;
-    else if (c == 0x212A) c = U'k';
+    if (c >= U'A' && c <= U'Z')
+      c += 32;
+    else if (c == 0x212A)
+      c = U'k';
   }
   return out;
 }
@@ -125,9 +133,12 @@ std::u32string Lower(Text t) {
 std::u32string Upper(Text t) {
   std::u32string out(t);
   for (char32_t& c : out) {
-    if (c >= U'a' && c <= U'z') c -= 32;
-    else if (c == 0x131) c = U'I';
-    else if (c == 0x17F) c = U'S';
+    if (c >= U'a' && c <= U'z')
+      c -= 32;
+    else if (c == 0x131)
+      c = U'I';
+    else if (c == 0x17F)
+      c = U'S';
   }
   return out;
 }
@@ -136,7 +147,7 @@ std::u32string Upper(Text t) {
 bool IsWord(char32_t c) {
   if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || IsAsciiDigit(c) || c == U'_';
   const auto* run = std::upper_bound(std::begin(kWordRuns), std::end(kWordRuns), c,
-                                     [](char32_t x, const char32_t (&r)[2]) { return x < r[0]; });
+                                     [](char32_t x, const char32_t(&r)[2]) { return x < r[0]; });
   return run != std::begin(kWordRuns) && c <= (*(run - 1))[1];
 }
 
@@ -188,8 +199,10 @@ std::optional<PyInt> ParseInt(Text t) {
     if (d < 0) return std::nullopt;
     ++digits;
     after_digit = true;
-    if (out.value > (INT64_MAX - d) / 10) out.value = INT64_MAX;
-    else out.value = out.value * 10 + d;
+    if (out.value > (INT64_MAX - d) / 10)
+      out.value = INT64_MAX;
+    else
+      out.value = out.value * 10 + d;
   }
   if (digits == 0 || !after_digit || digits > kMaxIntDigits) return std::nullopt;
   if (out.negative) out.value = -out.value;
@@ -202,9 +215,12 @@ std::optional<double> ParseFloat(Text t) {
   std::string ascii;
   for (char32_t c : t) {
     const int d = DigitValue(c);
-    if (d >= 0) ascii.push_back(static_cast<char>('0' + d));
-    else if (c < 0x80) ascii.push_back(static_cast<char>(c));
-    else return std::nullopt;
+    if (d >= 0)
+      ascii.push_back(static_cast<char>('0' + d));
+    else if (c < 0x80)
+      ascii.push_back(static_cast<char>(c));
+    else
+      return std::nullopt;
   }
   std::string_view s = ascii;
   std::string clean;
@@ -251,7 +267,8 @@ std::optional<double> ParseFloat(Text t) {
 // The digits of `t` from `i` on as ASCII, for strtod; advances `i` past them.
 std::string TakeDigits(Text t, std::size_t& i, bool unicode) {
   std::string out;
-  while (i < t.size() && (unicode ? IsDigit(t[i]) : IsAsciiDigit(t[i]))) out.push_back(static_cast<char>('0' + DigitValue(t[i++])));
+  while (i < t.size() && (unicode ? IsDigit(t[i]) : IsAsciiDigit(t[i])))
+    out.push_back(static_cast<char>('0' + DigitValue(t[i++])));
   return out;
 }
 
@@ -262,7 +279,8 @@ using Message = std::string;  // empty: yt-dlp takes the value
 // Retry counts: "inf", "infinite" or what int() reads.
 Message Retries(std::string_view value, Text t) {
   if (Equals(t, "inf") || Equals(t, "infinite") || ParseInt(t)) return {};
-  return Quote(value) + " is not a retry count: yt-dlp takes a whole number (digits with an optional sign), "
+  return Quote(value) +
+         " is not a retry count: yt-dlp takes a whole number (digits with an optional sign), "
          "\"inf\" or \"infinite\"";
 }
 
@@ -289,7 +307,8 @@ Message Bytes(std::string_view value, Text t) {
     power = static_cast<int>(unit) + 1;
   }
   if (!ok) {
-    return Quote(value) + " is not a size: yt-dlp takes a number with an optional fraction (\"50\", \"4.2\"), "
+    return Quote(value) +
+           " is not a size: yt-dlp takes a number with an optional fraction (\"50\", \"4.2\"), "
            "then optionally one of the units K, M, G, T, P, E, Z, Y (\"50K\", \"4.2M\")";
   }
   if (!std::isfinite(std::strtod(number.c_str(), nullptr) * std::pow(1024.0, power))) {
@@ -344,26 +363,31 @@ struct DateRead {
 DateRead ReadDate(std::string_view value, Text t) {
   DateRead out;
   const auto bad = [&] {
-    out.error = Quote(value) + " is not a date: yt-dlp takes YYYYMMDD (\"20230304\"), or now, today or yesterday, "
+    out.error = Quote(value) +
+                " is not a date: yt-dlp takes YYYYMMDD (\"20230304\"), or now, today or yesterday, "
                 "optionally followed by -N and one of day, week, month, year with an optional s (\"today-2weeks\")";
     return out;
   };
   if (t.size() == 8 && std::all_of(t.begin(), t.end(), IsDigit)) {
     // strptime("%Y%m%d"): a month of two ASCII digits, a day of two digits of which the first is ASCII.
-    const std::int64_t year = DigitValue(t[0]) * 1000 + DigitValue(t[1]) * 100 + DigitValue(t[2]) * 10 + DigitValue(t[3]);
-    const bool month_ok = (t[4] == U'1' && t[5] >= U'0' && t[5] <= U'2') || (t[4] == U'0' && t[5] >= U'1' && t[5] <= U'9');
-    const bool day_ok = (t[6] == U'3' && (t[7] == U'0' || t[7] == U'1')) || ((t[6] == U'1' || t[6] == U'2') && IsDigit(t[7])) ||
+    const std::int64_t year =
+        DigitValue(t[0]) * 1000 + DigitValue(t[1]) * 100 + DigitValue(t[2]) * 10 + DigitValue(t[3]);
+    const bool month_ok =
+        (t[4] == U'1' && t[5] >= U'0' && t[5] <= U'2') || (t[4] == U'0' && t[5] >= U'1' && t[5] <= U'9');
+    const bool day_ok = (t[6] == U'3' && (t[7] == U'0' || t[7] == U'1')) ||
+                        ((t[6] == U'1' || t[6] == U'2') && IsDigit(t[7])) ||
                         (t[6] == U'0' && t[7] >= U'1' && t[7] <= U'9');
     if (!month_ok || !day_ok || year < 1) {
-      out.error = Quote(value) + " is not a date of the calendar: yt-dlp takes YYYYMMDD with a month from 01 to 12, "
+      out.error = Quote(value) +
+                  " is not a date of the calendar: yt-dlp takes YYYYMMDD with a month from 01 to 12, "
                   "a day of that month and a year from 0001";
       return out;
     }
     const auto month = static_cast<unsigned>((t[4] - U'0') * 10 + (t[5] - U'0'));
     const auto day = static_cast<unsigned>(DigitValue(t[6]) * 10 + DigitValue(t[7]));
     if (day > MonthDays(year, month)) {
-      out.error = Quote(value) + " is not a date of the calendar: the month has " + std::to_string(MonthDays(year, month)) +
-                  " days";
+      out.error = Quote(value) + " is not a date of the calendar: the month has " +
+                  std::to_string(MonthDays(year, month)) + " days";
       return out;
     }
     out.day = DaysFromCivil(year, month, day);
@@ -453,7 +477,8 @@ std::optional<double> ReadDuration(Text t) {
     for (std::size_t before = std::min<std::size_t>(parts.size() - 1, 3) + 1; before-- > 0;) {
       const std::size_t rest = parts.size() - before - 1;
       if (rest > 1 || (rest == 1 && fraction_mark)) continue;
-      bool ok = std::all_of(parts.begin(), parts.end(), all_ascii_digits) && (!fraction_mark || all_ascii_digits(fraction));
+      bool ok =
+          std::all_of(parts.begin(), parts.end(), all_ascii_digits) && (!fraction_mark || all_ascii_digits(fraction));
       ok = ok && (before == 0 || parts[before].size() <= 2);
       if (!ok) continue;
       static constexpr double kUnits[] = {86400, 3600, 60};
@@ -470,7 +495,10 @@ std::optional<double> ReadDuration(Text t) {
     std::string_view words[6];
     int value;  // index into the captured values: days, hours, minutes, seconds; -1 for none
   };
-  static constexpr Unit kDate[] = {{{"years", "year", "y"}, -1}, {{"months", "month", "m"}, -1}, {{"weeks", "week", "w"}, -1}, {{"days", "day", "d"}, 0}};
+  static constexpr Unit kDate[] = {{{"years", "year", "y"}, -1},
+                                   {{"months", "month", "m"}, -1},
+                                   {{"weeks", "week", "w"}, -1},
+                                   {{"days", "day", "d"}, 0}};
   static constexpr Unit kTime[] = {{{"hours", "hour", "h"}, 1}, {{"minutes", "minute", "mins", "min", "m"}, 2}};
   std::array<double, 5> values{};
   std::size_t i = 0;
@@ -583,7 +611,8 @@ Message WaitForVideo(std::string_view value, Text t) {
   const std::optional<double> least = ReadDuration(t.substr(0, dash));
   const std::optional<double> most = dash == Text::npos ? std::nullopt : ReadDuration(t.substr(dash + 1));
   if (!least || (dash != Text::npos && !most)) {
-    return Quote(value) + " is not a time range to wait: yt-dlp takes a duration in seconds or [[[D:]H:]M:]S, "
+    return Quote(value) +
+           " is not a time range to wait: yt-dlp takes a duration in seconds or [[[D:]H:]M:]S, "
            "or MIN-MAX of two (\"30-600\", \"1:00-1h\")";
   }
   if (most && *most < *least) return Quote(value) + ": the longest wait must not be shorter than the shortest";
@@ -621,13 +650,17 @@ Message PlaylistItems(std::string_view value, Text t) {
       ++i;
       std::optional<PyInt> end;
       if (!number(end)) {
-        if (segment.substr(i, 8) == U"infinite") i += 8;
-        else if (segment.substr(i, 3) == U"inf") i += 3;
+        if (segment.substr(i, 8) == U"infinite")
+          i += 8;
+        else if (segment.substr(i, 3) == U"inf")
+          i += 3;
       }
       if (i < segment.size() && segment[i] == U':') {
         ++i;
-        if (!number(step)) --i;
-        else if (step && step->value == 0) return bad;
+        if (!number(step))
+          --i;
+        else if (step && step->value == 0)
+          return bad;
       }
     }
     if (i != segment.size() || (!has_range && !has_start)) return bad;
@@ -639,7 +672,8 @@ Message PlaylistItems(std::string_view value, Text t) {
 }
 
 // Formats with optional source rules, "[SOURCE>]FORMAT/...", of yt-dlp's conversions.
-Message FormatRules(std::string_view value, Text t, std::initializer_list<std::string_view> formats, std::string_view what) {
+Message FormatRules(std::string_view value, Text t, std::initializer_list<std::string_view> formats,
+                    std::string_view what) {
   bool ok = true;
   for (std::size_t from = 0; ok;) {
     const std::size_t slash = t.find(U'/', from);
@@ -660,15 +694,16 @@ Message FormatRules(std::string_view value, Text t, std::initializer_list<std::s
          ", or several separated by \"/\", each optionally after SOURCE> (\"webm>mp4/mkv\")";
 }
 
-
 Message AudioFormat(std::string_view v, Text t) {
   return FormatRules(v, t, {"best", "mp3", "aac", "m4a", "opus", "vorbis", "flac", "alac", "wav"}, "an audio format");
 }
-Message ThumbnailFormat(std::string_view v, Text t) { return FormatRules(v, t, {"jpg", "png", "webp"}, "a thumbnail format"); }
+Message ThumbnailFormat(std::string_view v, Text t) {
+  return FormatRules(v, t, {"jpg", "png", "webp"}, "a thumbnail format");
+}
 Message VideoFormat(std::string_view v, Text t) {
   return FormatRules(v, t,
-                     {"avi", "flv", "gif", "mkv", "mov", "mp4", "webm", "aac", "aiff", "alac", "flac", "m4a", "mka", "mp3",
-                      "ogg", "opus", "vorbis", "wav"},
+                     {"avi", "flv", "gif", "mkv", "mov", "mp4", "webm", "aac", "aiff", "alac", "flac", "m4a", "mka",
+                      "mp3", "ogg", "opus", "vorbis", "wav"},
                      "a video format");
 }
 
@@ -677,7 +712,8 @@ Message MergeFormat(std::string_view value, Text t) {
   for (std::string_view f : {"avi", "flv", "mkv", "mov", "mp4", "webm"}) {
     if (t.size() >= f.size() && Equals(t.substr(0, f.size()), f)) return {};
   }
-  return Quote(value) + " is not a merge format: yt-dlp takes avi, flv, mkv, mov, mp4 or webm, or several separated by \"/\"";
+  return Quote(value) +
+         " is not a merge format: yt-dlp takes avi, flv, mkv, mov, mp4 or webm, or several separated by \"/\"";
 }
 
 Message SubtitleFormat(std::string_view value, Text t) {
@@ -694,7 +730,8 @@ Message AudioQuality(std::string_view value, Text t) {
   while (!t.empty() && t.front() == U'K') t.remove_prefix(1);
   while (!t.empty() && t.back() == U'K') t.remove_suffix(1);
   const std::optional<double> n = ParseFloat(t);
-  if (n && std::isfinite(*n) && *n <= -1) return Quote(value) + " is a negative audio quality: yt-dlp takes 0 (best) to 10, or a bit rate such as 128K";
+  if (n && std::isfinite(*n) && *n <= -1)
+    return Quote(value) + " is a negative audio quality: yt-dlp takes 0 (best) to 10, or a bit rate such as 128K";
   return {};
 }
 
@@ -723,18 +760,39 @@ Message NameSet(std::string_view value, Text t, std::initializer_list<std::strin
 }
 Message CompatOptions(std::string_view v, Text t) {
   return NameSet(v, t,
-                 {"all", "youtube-dl", "youtube-dlc", "2021", "2022", "filename", "filename-sanitization", "format-sort",
-                  "abort-on-error", "format-spec", "no-playlist-metafiles", "multistreams", "no-live-chat", "playlist-index",
-                  "list-formats", "no-direct-merge", "no-attach-info-json", "embed-thumbnail-atomicparsley",
-                  "no-external-downloader-progress", "embed-metadata", "seperate-video-versions", "no-clean-infojson",
-                  "no-keep-subs", "no-certifi", "no-youtube-channel-redirect", "no-youtube-unavailable-videos",
+                 {"all",
+                  "youtube-dl",
+                  "youtube-dlc",
+                  "2021",
+                  "2022",
+                  "filename",
+                  "filename-sanitization",
+                  "format-sort",
+                  "abort-on-error",
+                  "format-spec",
+                  "no-playlist-metafiles",
+                  "multistreams",
+                  "no-live-chat",
+                  "playlist-index",
+                  "list-formats",
+                  "no-direct-merge",
+                  "no-attach-info-json",
+                  "embed-thumbnail-atomicparsley",
+                  "no-external-downloader-progress",
+                  "embed-metadata",
+                  "seperate-video-versions",
+                  "no-clean-infojson",
+                  "no-keep-subs",
+                  "no-certifi",
+                  "no-youtube-channel-redirect",
+                  "no-youtube-unavailable-videos",
                   "no-youtube-prefer-utc-upload-date"},
                  "compatibility options");
 }
 Message SponsorMark(std::string_view v, Text t) {
   return NameSet(v, t,
-                 {"all", "default", "chapter", "filler", "interaction", "intro", "music_offtopic", "outro", "poi_highlight",
-                  "preview", "selfpromo", "sponsor"},
+                 {"all", "default", "chapter", "filler", "interaction", "intro", "music_offtopic", "outro",
+                  "poi_highlight", "preview", "selfpromo", "sponsor"},
                  "SponsorBlock categories");
 }
 Message SponsorRemove(std::string_view v, Text t) {
@@ -756,7 +814,8 @@ Message FormatSort(std::string_view value, Text t) {
       bool ok = i > 0 && (i == field.size() || field[i] == U':' || field[i] == U'~');
       ok = ok && field.find(U'\n') == Text::npos;
       if (!ok) {
-        return Quote(value) + " is not a sort order: yt-dlp takes fields separated by commas, each [+]FIELD of ASCII "
+        return Quote(value) +
+               " is not a sort order: yt-dlp takes fields separated by commas, each [+]FIELD of ASCII "
                "letters, digits and _, optionally followed by :LIMIT or ~LIMIT (\"res:720,+size\")";
       }
     }
@@ -814,7 +873,8 @@ bool ProfileTail(Text p) {
 }
 Message CookiesFromBrowser(std::string_view value, Text t) {
   if (t.empty()) return {};  // yt-dlp ignores an empty one
-  const Message bad = Quote(value) + " is not a browser to take cookies from: yt-dlp takes "
+  const Message bad = Quote(value) +
+                      " is not a browser to take cookies from: yt-dlp takes "
                       "BROWSER[+KEYRING][:PROFILE][::CONTAINER]";
   std::size_t i = 0;
   while (i < t.size() && t[i] != U'+' && t[i] != U':') ++i;
@@ -833,10 +893,12 @@ Message CookiesFromBrowser(std::string_view value, Text t) {
     has_keyring = true;
   }
   const Text rest = t.substr(i);  // empty or from a ":"
-  const bool form = rest.empty() || (rest.substr(0, 2) == U"::" && AnyTail(rest.substr(2))) || ProfileTail(rest.substr(1));
+  const bool form =
+      rest.empty() || (rest.substr(0, 2) == U"::" && AnyTail(rest.substr(2))) || ProfileTail(rest.substr(1));
   if (!form) return bad;
   if (!IsBrowser(name)) {
-    return Quote(value) + ": yt-dlp takes cookies from brave, chrome, chromium, edge, firefox, opera, safari or vivaldi";
+    return Quote(value) +
+           ": yt-dlp takes cookies from brave, chrome, chromium, edge, firefox, opera, safari or vivaldi";
   }
   if (has_keyring && !IsKeyring(keyring)) {
     return Quote(value) + ": yt-dlp reads the keyrings basictext, gnomekeyring and kwallet";
@@ -847,7 +909,9 @@ Message CookiesFromBrowser(std::string_view value, Text t) {
 // --geo-bypass-country and --geo-bypass-ip-block: a two-letter code or IP/PREFIX.
 Message GeoCode(std::string_view value, Text t) {
   if (t.size() == 2) return {};  // a code yt-dlp does not know is ignored
-  const Message bad = Quote(value) + " is not a country or IP block: yt-dlp takes a two-letter country code or an IPv4 block in CIDR notation (\"35.190.0.0/16\")";
+  const Message bad = Quote(value) +
+                      " is not a country or IP block: yt-dlp takes a two-letter country code or an IPv4 block in CIDR "
+                      "notation (\"35.190.0.0/16\")";
   const std::size_t slash = t.find(U'/');
   if (slash == Text::npos || t.find(U'/', slash + 1) != Text::npos) return bad;
   const std::string address(value.substr(0, value.find('/')));
@@ -866,7 +930,8 @@ struct Keyed {
   Text value;
 };
 // With `ran_out`, also tells whether the keys failed only for want of more text.
-std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> names, bool multiple, bool* ran_out = nullptr) {
+std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> names, bool multiple,
+                               bool* ran_out = nullptr) {
   Keyed out;
   std::size_t i = 0;
   const auto fail = [&]() -> std::optional<Keyed> {
@@ -931,8 +996,10 @@ void LastPerKey(const std::vector<std::string>& list, std::initializer_list<std:
 Message SleepExpression(std::string_view value, Text expr) {
   expr = Strip(expr);
   std::size_t i = 0;
-  if (expr.substr(0, 7) == U"linear=") i = 7;
-  else if (expr.substr(0, 4) == U"exp=") i = 4;
+  if (expr.substr(0, 7) == U"linear=")
+    i = 7;
+  else if (expr.substr(0, 4) == U"exp=")
+    i = 4;
   const auto number = [&]() {
     const std::size_t from = i;
     while (i < expr.size() && IsDigit(expr[i])) ++i;
@@ -958,7 +1025,8 @@ Message SleepExpression(std::string_view value, Text expr) {
     ok = ok && i == expr.size();
   }
   if (ok) return {};
-  return Quote(value) + " is not a retry sleep: yt-dlp takes [TYPE:]EXPR with TYPE http, fragment, file_access or extractor, "
+  return Quote(value) +
+         " is not a retry sleep: yt-dlp takes [TYPE:]EXPR with TYPE http, fragment, file_access or extractor, "
          "and EXPR a number of seconds, linear=START[:END[:STEP]] or exp=START[:END[:BASE]]";
 }
 
@@ -1019,7 +1087,8 @@ std::string RewriteOwnConversions(std::string_view t) {
       for (std::size_t len; (len = DigitAt(t, p)) != 0;) p += len;
     }
     std::size_t end = 0;
-    if (p + 1 < t.size() && (t[p] == 'h' || t[p] == 'l' || t[p] == 'L') && kOwnConversions.find(t[p + 1]) != std::string_view::npos) {
+    if (p + 1 < t.size() && (t[p] == 'h' || t[p] == 'l' || t[p] == 'L') &&
+        kOwnConversions.find(t[p + 1]) != std::string_view::npos) {
       end = p + 2;
     } else if (p < t.size() && kOwnConversions.find(t[p]) != std::string_view::npos) {
       end = p + 1;
@@ -1058,8 +1127,10 @@ std::string PercentFormat(std::string_view t) {
     if (i < t.size() && t[i] == '(') {
       std::size_t depth = 1;
       for (++i; i < t.size() && depth > 0; ++i) {
-        if (t[i] == '(') ++depth;
-        else if (t[i] == ')') --depth;
+        if (t[i] == '(')
+          ++depth;
+        else if (t[i] == ')')
+          --depth;
       }
       if (depth > 0) return "a ( opens a field that no ) closes";
     }
@@ -1082,14 +1153,16 @@ std::string PercentFormat(std::string_view t) {
     if (i < t.size() && (t[i] == 'h' || t[i] == 'l' || t[i] == 'L')) ++i;
     if (i == t.size()) return "a % at the end starts no conversion";
     constexpr std::string_view kConversions = "diouxXeEfFgGcrsa";
-    if (kConversions.find(t[i]) == std::string_view::npos) return "a conversion that is not one of Python's or yt-dlp's";
+    if (kConversions.find(t[i]) == std::string_view::npos)
+      return "a conversion that is not one of Python's or yt-dlp's";
     ++i;
   }
   return {};
 }
 
 Message Template(std::string_view value, std::string_view t, std::string_view what) {
-  if (t.find('%') == std::string_view::npos || t.find('$') != std::string_view::npos || (!t.empty() && t.front() == '~')) {
+  if (t.find('%') == std::string_view::npos || t.find('$') != std::string_view::npos ||
+      (!t.empty() && t.front() == '~')) {
     return {};
   }
   const std::string problem = PercentFormat(EscapeBarePercents(RewriteOwnConversions(t)));
@@ -1133,8 +1206,8 @@ std::string_view AfterKeys(std::string_view t, std::initializer_list<std::string
 Message OutputTemplate(std::string_view value) {
   return Template(value,
                   AfterKeys(value,
-                            {"chapter", "subtitle", "thumbnail", "description", "annotation", "infojson", "link", "pl_video",
-                             "pl_thumbnail", "pl_description", "pl_infojson"},
+                            {"chapter", "subtitle", "thumbnail", "description", "annotation", "infojson", "link",
+                             "pl_video", "pl_thumbnail", "pl_description", "pl_infojson"},
                             true),
                   "an output template");
 }
@@ -1146,8 +1219,9 @@ Message ChapterTitle(std::string_view value) { return Template(value, value, "a 
 
 // The text of an option of [WHEN:]TEXT.
 std::string_view AfterWhen(std::string_view t) {
-  return AfterKeys(t, {"pre_process", "after_filter", "video", "before_dl", "post_process", "after_move", "after_video", "playlist"},
-                   false);
+  return AfterKeys(
+      t, {"pre_process", "after_filter", "video", "before_dl", "post_process", "after_move", "after_video", "playlist"},
+      false);
 }
 
 // --parse-metadata [WHEN:]FROM:TO: FROM a field name or a template, TO a format or a regular
@@ -1167,14 +1241,16 @@ Message ParseMetadata(std::string_view value) {
     if (field) return {};
     return Template(value, from, "a FROM of --parse-metadata");
   }
-  return Quote(value) + " is not of the form yt-dlp takes: [WHEN:]FROM:TO, FROM a field or a template and TO a "
+  return Quote(value) +
+         " is not of the form yt-dlp takes: [WHEN:]FROM:TO, FROM a field or a template and TO a "
          "format or a regular expression (\"title:%(artist)s - %(title)s\")";
 }
 
 // --metadata-from-title FORMAT: yt-dlp parses the title with it, and needs one.
 Message MetadataFromTitle(std::string_view value) {
   if (!value.empty()) return {};
-  return Quote(value) + " is an empty format: yt-dlp takes %(FIELD)s fields or a regular expression to parse the title with";
+  return Quote(value) +
+         " is an empty format: yt-dlp takes %(FIELD)s fields or a regular expression to parse the title with";
 }
 
 // ---- The table ------------------------------------------------------------------------------
@@ -1194,7 +1270,8 @@ constexpr std::size_t IndexOf(GroupIndex group, std::string_view name) {
 
 struct Out {
   std::vector<ValueRefusal>& refusals;
-  void Add(std::size_t member, std::optional<std::size_t> element, Message message, std::vector<std::size_t> others = {}) {
+  void Add(std::size_t member, std::optional<std::size_t> element, Message message,
+           std::vector<std::size_t> others = {}) {
     ValueRefusal r;
     r.Member = &Members()[member];
     r.Element = element;
@@ -1210,39 +1287,43 @@ struct Row {
 };
 
 // A string member checked by a TextCheck.
-#define DRAVIK_TEXT_RULE(Group, Name, fn, takes, unjudged, pattern)                           \
-  Row {                                                                                       \
-    {DRAVIK_INDEX(Group, Name), takes, unjudged, pattern, std::nullopt, false},               \
-        [](const FlagConfig& c, std::size_t member, Out& out) {                               \
-          const auto& value = c.Group.Name;                                                   \
-          if (!value) return;                                                                 \
-          const std::u32string t = Decode(*value);                                            \
+#define DRAVIK_TEXT_RULE(Group, Name, fn, takes, unjudged, pattern)                               \
+  Row {                                                                                           \
+    {DRAVIK_INDEX(Group, Name), takes, unjudged, pattern, std::nullopt, false},                   \
+        [](const FlagConfig& c, std::size_t member, Out& out) {                                   \
+          const auto& value = c.Group.Name;                                                       \
+          if (!value) return;                                                                     \
+          const std::u32string t = Decode(*value);                                                \
           if (Message m = fn(*value, t); !m.empty()) out.Add(member, std::nullopt, std::move(m)); \
-        }                                                                                     \
+        }                                                                                         \
   }
 
 // A string member checked on its UTF-8 bytes, never decoded whole.
-#define DRAVIK_BYTES_RULE(Group, Name, fn, takes, unjudged, pattern)                          \
-  Row {                                                                                       \
-    {DRAVIK_INDEX(Group, Name), takes, unjudged, pattern, std::nullopt, false},               \
-        [](const FlagConfig& c, std::size_t member, Out& out) {                               \
-          const auto& value = c.Group.Name;                                                   \
-          if (!value) return;                                                                 \
+#define DRAVIK_BYTES_RULE(Group, Name, fn, takes, unjudged, pattern)                           \
+  Row {                                                                                        \
+    {DRAVIK_INDEX(Group, Name), takes, unjudged, pattern, std::nullopt, false},                \
+        [](const FlagConfig& c, std::size_t member, Out& out) {                                \
+          const auto& value = c.Group.Name;                                                    \
+          if (!value) return;                                                                  \
           if (Message m = fn(*value); !m.empty()) out.Add(member, std::nullopt, std::move(m)); \
-        }                                                                                     \
+        }                                                                                      \
   }
 
 // A number member with a least value.
-#define DRAVIK_MIN_RULE(Group, Name, least, exclusive, what)                                           \
-  Row {                                                                                                \
-    {DRAVIK_INDEX(Group, Name), exclusive ? "a number above " #least : "a number from " #least, {}, {}, \
-     double(least), exclusive},                                                                        \
-        [](const FlagConfig& c, std::size_t member, Out& out) {                                        \
-          const auto& value = c.Group.Name;                                                            \
-          if (!value || (exclusive ? *value > least : *value >= least)) return;                        \
-          out.Add(member, std::nullopt,                                                                \
+#define DRAVIK_MIN_RULE(Group, Name, least, exclusive, what)                                                  \
+  Row {                                                                                                       \
+    {DRAVIK_INDEX(Group, Name),                                                                               \
+     exclusive ? "a number above " #least : "a number from " #least,                                          \
+     {},                                                                                                      \
+     {},                                                                                                      \
+     double(least),                                                                                           \
+     exclusive},                                                                                              \
+        [](const FlagConfig& c, std::size_t member, Out& out) {                                               \
+          const auto& value = c.Group.Name;                                                                   \
+          if (!value || (exclusive ? *value > least : *value >= least)) return;                               \
+          out.Add(member, std::nullopt,                                                                       \
                   std::string(what) + (exclusive ? " must be above " #least : " must not be below " #least)); \
-        }                                                                                              \
+        }                                                                                                     \
   }
 
 constexpr std::string_view kRetriesPattern = {};  // int() takes Unicode digits: no pattern is exact
@@ -1320,7 +1401,8 @@ void CheckDateBefore(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& date = c.VideoSelection.Date;
   const auto& before = c.VideoSelection.DateBefore;
   if ((date && !date->empty()) || !before) return;
-  if (DateRead d = ReadDate(*before, Decode(*before)); !d.error.empty()) out.Add(member, std::nullopt, std::move(d.error));
+  if (DateRead d = ReadDate(*before, Decode(*before)); !d.error.empty())
+    out.Add(member, std::nullopt, std::move(d.error));
 }
 void CheckDateAfter(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& date = c.VideoSelection.Date;
@@ -1353,7 +1435,8 @@ void CheckRetrySleep(const FlagConfig& c, std::size_t member, Out& out) {
   LastPerKey(list, {"http", "fragment", "file_access", "extractor"}, "http", [&](std::size_t i, Text expr) {
     if (expr.empty()) {
       // yt-dlp 2023.03.04 drops the type's entry while it walks them, and stops on its own error.
-      return out.Add(member, i, Quote(list[i]) + " is an empty retry sleep, which yt-dlp 2023.03.04 cannot take: leave it out");
+      return out.Add(member, i,
+                     Quote(list[i]) + " is an empty retry sleep, which yt-dlp 2023.03.04 cannot take: leave it out");
     }
     if (Message m = SleepExpression(list[i], expr); !m.empty()) out.Add(member, i, std::move(m));
   });
@@ -1366,8 +1449,7 @@ bool IsDownloader(Text name) {
   const std::size_t slash = name.rfind(U'/');
   Text base = slash == Text::npos ? name : name.substr(slash + 1);
   // os.path.splitext: the extension starts at the last dot that has something other than dots before it.
-  if (const std::size_t dot = base.rfind(U'.'); dot != Text::npos && dot > 0 &&
-                                                 base.find_first_not_of(U'.') < dot) {
+  if (const std::size_t dot = base.rfind(U'.'); dot != Text::npos && dot > 0 && base.find_first_not_of(U'.') < dot) {
     base = base.substr(0, dot);
   }
   for (std::string_view known : {"curl", "axel", "wget", "aria2c", "httpie", "ffmpeg", "avconv"}) {
@@ -1383,8 +1465,10 @@ void CheckDownloader(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& list = c.Download.Downloader;
   LastPerKey(list, {"http", "ftp", "m3u8", "dash", "rtsp", "rtmp", "mms"}, "default", [&](std::size_t i, Text name) {
     if (IsDownloader(name)) return;
-    out.Add(member, i, Quote(list[i]) + " is not a downloader yt-dlp knows: it takes [PROTO:]NAME with NAME native, "
-            "aria2c, avconv, axel, curl, ffmpeg, httpie or wget, or a path to one of their programs");
+    out.Add(member, i,
+            Quote(list[i]) +
+                " is not a downloader yt-dlp knows: it takes [PROTO:]NAME with NAME native, "
+                "aria2c, avconv, axel, curl, ffmpeg, httpie or wget, or a path to one of their programs");
   });
 }
 
@@ -1413,10 +1497,12 @@ void CheckPostprocessors(const FlagConfig& c, std::size_t member, Out& out) {
     const std::string_view args = value.substr(colon + 1);
     for (std::size_t from = 0; !args.empty();) {
       const std::size_t semicolon = args.find(';', from);
-      const std::string_view item = args.substr(from, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - from);
+      const std::string_view item =
+          args.substr(from, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - from);
       if (item.find('=') == std::string_view::npos) {
-        out.Add(member, i, Quote(value) + " has the argument " + Quote(item) +
-                " without \"=\": yt-dlp takes NAME[:ARGS], ARGS of KEY=VALUE separated by \";\"");
+        out.Add(member, i,
+                Quote(value) + " has the argument " + Quote(item) +
+                    " without \"=\": yt-dlp takes NAME[:ARGS], ARGS of KEY=VALUE separated by \";\"");
         break;
       }
       if (semicolon == std::string_view::npos) break;
@@ -1448,12 +1534,16 @@ bool ShellSplits(std::string_view text) {
 void CheckArgsList(const std::vector<std::string>& list, std::size_t member, Out& out) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (!ShellSplits(list[i])) {
-      out.Add(member, i, Quote(list[i]) + " does not split into arguments as a POSIX shell splits them: a quote "
-              "is left open or a \\ ends it (yt-dlp takes NAME:ARGS, ARGS quoted as for a shell)");
+      out.Add(member, i,
+              Quote(list[i]) +
+                  " does not split into arguments as a POSIX shell splits them: a quote "
+                  "is left open or a \\ ends it (yt-dlp takes NAME:ARGS, ARGS quoted as for a shell)");
     }
   }
 }
-void CheckDownloaderArgs(const FlagConfig& c, std::size_t member, Out& out) { CheckArgsList(c.Download.DownloaderArgs, member, out); }
+void CheckDownloaderArgs(const FlagConfig& c, std::size_t member, Out& out) {
+  CheckArgsList(c.Download.DownloaderArgs, member, out);
+}
 void CheckPostprocessorArgs(const FlagConfig& c, std::size_t member, Out& out) {
   CheckArgsList(c.PostProcessing.PostProcessorArgs, member, out);
 }
@@ -1477,7 +1567,8 @@ Message TimeRanges(std::string_view value, Text t) {
       ok = timestamp(dash == 0 ? Text(U"0") : range.substr(0, dash)) && timestamp(end.empty() ? Text(U"inf") : end);
     }
     if (!ok) {
-      return Quote(value) + " is not a list of time ranges: yt-dlp takes *START-END separated by commas, each a "
+      return Quote(value) +
+             " is not a list of time ranges: yt-dlp takes *START-END separated by commas, each a "
              "duration ([[[D:]H:]M:]S, 1h30m, ...) or inf; START and END may be left out (\"*10:15-inf\", \"*-5:00\")";
     }
     if (comma == Text::npos) break;
@@ -1490,7 +1581,9 @@ void CheckTimeRanges(const std::vector<std::string>& list, std::size_t member, O
     if (Message m = TimeRanges(list[i], Decode(list[i])); !m.empty()) out.Add(member, i, std::move(m));
   }
 }
-void CheckSections(const FlagConfig& c, std::size_t member, Out& out) { CheckTimeRanges(c.Download.DownloadSections, member, out); }
+void CheckSections(const FlagConfig& c, std::size_t member, Out& out) {
+  CheckTimeRanges(c.Download.DownloadSections, member, out);
+}
 void CheckRemoveChapters(const FlagConfig& c, std::size_t member, Out& out) {
   CheckTimeRanges(c.PostProcessing.RemoveChapters, member, out);
 }
@@ -1500,73 +1593,123 @@ void CheckRemoveChapters(const FlagConfig& c, std::size_t member, Out& out) {
 
 void Unchecked(const FlagConfig&, std::size_t, Out&) {}
 
-constexpr std::string_view kFileSystem = "yt-dlp reads the files as it parses its options: whether they can be read is known only then";
-constexpr std::string_view kPythonRegex = "a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
-constexpr std::string_view kSectionsRegex = "an element that does not start with `*` is a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
-constexpr std::string_view kMetadataRegex = "TO is a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it; a FROM template with `$` or a leading `~` is first expanded from the environment";
-constexpr std::string_view kTemplate = "a template with `$` or a leading `~`: yt-dlp first expands it from the environment";
+constexpr std::string_view kFileSystem =
+    "yt-dlp reads the files as it parses its options: whether they can be read is known only then";
+constexpr std::string_view kPythonRegex =
+    "a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it";
+constexpr std::string_view kSectionsRegex =
+    "an element that does not start with `*` is a regular expression in Python's dialect, which yt-dlp compiles: only "
+    "Python can judge it";
+constexpr std::string_view kMetadataRegex =
+    "TO is a regular expression in Python's dialect, which yt-dlp compiles: only Python can judge it; a FROM template "
+    "with `$` or a leading `~` is first expanded from the environment";
+constexpr std::string_view kTemplate =
+    "a template with `$` or a leading `~`: yt-dlp first expands it from the environment";
 
 const Row kRows[] = {
-    DRAVIK_ROW(General, ConfigLocations, Unchecked, "paths of configuration files or directories", kFileSystem, {}, std::nullopt, false),
-    DRAVIK_TEXT_RULE(General, WaitForVideo, WaitForVideo, "a duration `SECONDS` or `MIN-MAX` (`[[[D:]H:]M:]S`, `1h30m`, ...)", {}, {}),
+    DRAVIK_ROW(General, ConfigLocations, Unchecked, "paths of configuration files or directories", kFileSystem, {},
+               std::nullopt, false),
+    DRAVIK_TEXT_RULE(General, WaitForVideo, WaitForVideo,
+                     "a duration `SECONDS` or `MIN-MAX` (`[[[D:]H:]M:]S`, `1h30m`, ...)", {}, {}),
     DRAVIK_TEXT_RULE(General, CompatOptions, CompatOptions, "compatibility option names separated by commas", {}, {}),
-    DRAVIK_ROW(GeoRestriction, GeoBypassCountry, CheckGeoCountry, "a two-letter code, or `IP/PREFIX`", {}, {}, std::nullopt, false),
-    DRAVIK_ROW(GeoRestriction, GeoBypassIPBlock, CheckGeoBlock, "`IP/PREFIX`, or a two-letter country code", {}, {}, std::nullopt, false),
+    DRAVIK_ROW(GeoRestriction, GeoBypassCountry, CheckGeoCountry, "a two-letter code, or `IP/PREFIX`", {}, {},
+               std::nullopt, false),
+    DRAVIK_ROW(GeoRestriction, GeoBypassIPBlock, CheckGeoBlock, "`IP/PREFIX`, or a two-letter country code", {}, {},
+               std::nullopt, false),
     DRAVIK_MIN_RULE(VideoSelection, PlaylistStart, 0, true, "the playlist start"),
-    DRAVIK_ROW(VideoSelection, PlaylistEnd, CheckPlaylistEnd, "-1, or a number not below `playlist_start`", {}, {}, std::nullopt, false),
-    DRAVIK_TEXT_RULE(VideoSelection, PlaylistItems, PlaylistItems, "items and ranges `[START][:END][:STEP]`, separated by commas", {}, {}),
-    DRAVIK_TEXT_RULE(VideoSelection, MinFileSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
-    DRAVIK_TEXT_RULE(VideoSelection, MaxFileSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
-    DRAVIK_ROW(VideoSelection, Date, CheckDate, "`YYYYMMDD`, or `now`, `today` or `yesterday` less `-N` days, weeks, months or years (`today-2weeks`)", {}, {}, std::nullopt, false),
-    DRAVIK_ROW(VideoSelection, DateBefore, CheckDateBefore, "a date as `date` takes, read only without `date`", {}, {}, std::nullopt, false),
-    DRAVIK_ROW(VideoSelection, DateAfter, CheckDateAfter, "a date as `date` takes, not after `datebefore`, read only without `date`", {}, {}, std::nullopt, false),
+    DRAVIK_ROW(VideoSelection, PlaylistEnd, CheckPlaylistEnd, "-1, or a number not below `playlist_start`", {}, {},
+               std::nullopt, false),
+    DRAVIK_TEXT_RULE(VideoSelection, PlaylistItems, PlaylistItems,
+                     "items and ranges `[START][:END][:STEP]`, separated by commas", {}, {}),
+    DRAVIK_TEXT_RULE(VideoSelection, MinFileSize, Bytes,
+                     "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
+    DRAVIK_TEXT_RULE(VideoSelection, MaxFileSize, Bytes,
+                     "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
+    DRAVIK_ROW(VideoSelection, Date, CheckDate,
+               "`YYYYMMDD`, or `now`, `today` or `yesterday` less `-N` days, weeks, months or years (`today-2weeks`)",
+               {}, {}, std::nullopt, false),
+    DRAVIK_ROW(VideoSelection, DateBefore, CheckDateBefore, "a date as `date` takes, read only without `date`", {}, {},
+               std::nullopt, false),
+    DRAVIK_ROW(VideoSelection, DateAfter, CheckDateAfter,
+               "a date as `date` takes, not after `datebefore`, read only without `date`", {}, {}, std::nullopt, false),
     DRAVIK_MIN_RULE(Download, ConcurrentFragments, 0, true, "the number of concurrent fragments"),
-    DRAVIK_TEXT_RULE(Download, LimitRate, Bytes, "a rate: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
-    DRAVIK_TEXT_RULE(Download, ThrottledRate, Bytes, "a rate: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
+    DRAVIK_TEXT_RULE(Download, LimitRate, Bytes, "a rate: a number with an optional unit K, M, G, T, P, E, Z or Y", {},
+                     {}),
+    DRAVIK_TEXT_RULE(Download, ThrottledRate, Bytes, "a rate: a number with an optional unit K, M, G, T, P, E, Z or Y",
+                     {}, {}),
     DRAVIK_TEXT_RULE(Download, Retries, Retries, "a whole number, `inf` or `infinite`", {}, kRetriesPattern),
     DRAVIK_TEXT_RULE(Download, FileAccessRetries, Retries, "a whole number, `inf` or `infinite`", {}, kRetriesPattern),
     DRAVIK_TEXT_RULE(Download, FragmentRetries, Retries, "a whole number, `inf` or `infinite`", {}, kRetriesPattern),
-    DRAVIK_ROW(Download, RetrySleep, CheckRetrySleep, "`[TYPE:]EXPR`: seconds, `linear=START[:END[:STEP]]` or `exp=START[:END[:BASE]]`", {}, {}, std::nullopt, false),
-    DRAVIK_TEXT_RULE(Download, BufferSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
-    DRAVIK_TEXT_RULE(Download, HTTPChunkSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {}, {}),
-    DRAVIK_ROW(Download, DownloadSections, CheckSections, "`*START-END` time ranges separated by commas, or a regular expression",
-               kSectionsRegex, {}, std::nullopt, false),
-    DRAVIK_ROW(Download, Downloader, CheckDownloader, "`[PROTO:]NAME`, NAME `native` or a downloader yt-dlp drives", {}, {}, std::nullopt, false),
-    DRAVIK_ROW(Download, DownloaderArgs, CheckDownloaderArgs, "`[NAME:]ARGS`, ARGS quoted as for a POSIX shell", {}, {}, std::nullopt, false),
+    DRAVIK_ROW(Download, RetrySleep, CheckRetrySleep,
+               "`[TYPE:]EXPR`: seconds, `linear=START[:END[:STEP]]` or `exp=START[:END[:BASE]]`", {}, {}, std::nullopt,
+               false),
+    DRAVIK_TEXT_RULE(Download, BufferSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y", {},
+                     {}),
+    DRAVIK_TEXT_RULE(Download, HTTPChunkSize, Bytes, "a size: a number with an optional unit K, M, G, T, P, E, Z or Y",
+                     {}, {}),
+    DRAVIK_ROW(Download, DownloadSections, CheckSections,
+               "`*START-END` time ranges separated by commas, or a regular expression", kSectionsRegex, {},
+               std::nullopt, false),
+    DRAVIK_ROW(Download, Downloader, CheckDownloader, "`[PROTO:]NAME`, NAME `native` or a downloader yt-dlp drives", {},
+               {}, std::nullopt, false),
+    DRAVIK_ROW(Download, DownloaderArgs, CheckDownloaderArgs, "`[NAME:]ARGS`, ARGS quoted as for a POSIX shell", {}, {},
+               std::nullopt, false),
     DRAVIK_ROW(Filesystem, BatchFile, Unchecked, "a file of URLs", kFileSystem, {}, std::nullopt, false),
     DRAVIK_BYTES_RULE(Filesystem, Output, OutputTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberSize, 0, true, "the autonumber size"),
     DRAVIK_MIN_RULE(Filesystem, AutoNumberStart, 0, false, "the autonumber start"),
-    DRAVIK_TEXT_RULE(Filesystem, CookiesFromBrowser, CookiesFromBrowser, "`BROWSER[+KEYRING][:PROFILE][::CONTAINER]`", {}, {}),
-    DRAVIK_ROW(VerbositySimulation, Print, CheckPrint, "`[WHEN:]TEMPLATE`, an output template", kTemplate, {}, std::nullopt, false),
-    DRAVIK_ROW(VerbositySimulation, PrintToFile, CheckPrintToFile, "`[WHEN:]TEMPLATE` and a file name, both output templates", kTemplate, {}, std::nullopt, false),
-    DRAVIK_BYTES_RULE(VerbositySimulation, ProgressTemplate, ProgressTemplate, "`[TYPES:]TEMPLATE`, an output template", kTemplate, {}),
+    DRAVIK_TEXT_RULE(Filesystem, CookiesFromBrowser, CookiesFromBrowser, "`BROWSER[+KEYRING][:PROFILE][::CONTAINER]`",
+                     {}, {}),
+    DRAVIK_ROW(VerbositySimulation, Print, CheckPrint, "`[WHEN:]TEMPLATE`, an output template", kTemplate, {},
+               std::nullopt, false),
+    DRAVIK_ROW(VerbositySimulation, PrintToFile, CheckPrintToFile,
+               "`[WHEN:]TEMPLATE` and a file name, both output templates", kTemplate, {}, std::nullopt, false),
+    DRAVIK_BYTES_RULE(VerbositySimulation, ProgressTemplate, ProgressTemplate, "`[TYPES:]TEMPLATE`, an output template",
+                      kTemplate, {}),
     DRAVIK_ROW(Workarounds, AddHeaders, CheckHeaders, "`FIELD:VALUE`", {}, {}, std::nullopt, false),
     DRAVIK_MIN_RULE(Workarounds, SleepRequests, 0, false, "the sleep between requests"),
     DRAVIK_MIN_RULE(Workarounds, SleepInterval, 0, false, "the sleep interval"),
-    DRAVIK_ROW(Workarounds, MaxSleepInterval, CheckMaxSleep, "a number not below 0 nor below `sleep_interval`, which it needs", {}, {}, 0.0, false),
+    DRAVIK_ROW(Workarounds, MaxSleepInterval, CheckMaxSleep,
+               "a number not below 0 nor below `sleep_interval`, which it needs", {}, {}, 0.0, false),
     DRAVIK_MIN_RULE(Workarounds, SleepSubtitles, 0, false, "the sleep before subtitles"),
     DRAVIK_TEXT_RULE(VideoFormat, FormatSort, FormatSort, "fields `[+]FIELD[:LIMIT]` separated by commas", {}, {}),
-    DRAVIK_TEXT_RULE(VideoFormat, MergeOutputFormat, MergeFormat, "text that begins with avi, flv, mkv, mov, mp4 or webm", {}, "^(avi|flv|mkv|mov|mp4|webm)"),
+    DRAVIK_TEXT_RULE(VideoFormat, MergeOutputFormat, MergeFormat,
+                     "text that begins with avi, flv, mkv, mov, mp4 or webm", {}, "^(avi|flv|mkv|mov|mp4|webm)"),
     DRAVIK_ROW(Authentication, Password, CheckPassword, "anything, with `username`", {}, {}, std::nullopt, false),
-    DRAVIK_ROW(Authentication, Netrc, CheckNetrc, "true only without `username` and `password`", {}, {}, std::nullopt, false),
+    DRAVIK_ROW(Authentication, Netrc, CheckNetrc, "true only without `username` and `password`", {}, {}, std::nullopt,
+               false),
     DRAVIK_TEXT_RULE(Authentication, ApMSO, TVProvider, "a TV provider of `yt-dlp --ap-list-mso`", {}, {}),
-    DRAVIK_ROW(Authentication, ApPassword, CheckApPassword, "anything, with `ap_username`", {}, {}, std::nullopt, false),
-    DRAVIK_TEXT_RULE(PostProcessing, AudioFormat, AudioFormat, "`[SOURCE>]FORMAT/...` of best, mp3, aac, m4a, opus, vorbis, flac, alac, wav", {}, {}),
-    DRAVIK_TEXT_RULE(PostProcessing, AudioQuality, AudioQuality, "a quality 0 to 10 or a bit rate; a negative number is refused", {}, {}),
-    DRAVIK_TEXT_RULE(PostProcessing, RemuxVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
-    DRAVIK_TEXT_RULE(PostProcessing, RecodeVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
-    DRAVIK_ROW(PostProcessing, PostProcessorArgs, CheckPostprocessorArgs, "`[NAME:]ARGS`, ARGS quoted as for a POSIX shell", {}, {}, std::nullopt, false),
-    DRAVIK_BYTES_RULE(PostProcessing, MetadataFromTitle, MetadataFromTitle, "a format of `%(FIELD)s` fields or a regular expression, not empty", kPythonRegex, {}),
-    DRAVIK_BYTES_RULE(PostProcessing, ParseMetadata, ParseMetadata, "`[WHEN:]FROM:TO`, FROM a field or a template, TO a format or a regular expression", kMetadataRegex, {}),
-    DRAVIK_ROW(PostProcessing, ReplaceInMetadata, Unchecked, "fields, a regular expression and its replacement", kPythonRegex, {}, std::nullopt, false),
+    DRAVIK_ROW(Authentication, ApPassword, CheckApPassword, "anything, with `ap_username`", {}, {}, std::nullopt,
+               false),
+    DRAVIK_TEXT_RULE(PostProcessing, AudioFormat, AudioFormat,
+                     "`[SOURCE>]FORMAT/...` of best, mp3, aac, m4a, opus, vorbis, flac, alac, wav", {}, {}),
+    DRAVIK_TEXT_RULE(PostProcessing, AudioQuality, AudioQuality,
+                     "a quality 0 to 10 or a bit rate; a negative number is refused", {}, {}),
+    DRAVIK_TEXT_RULE(PostProcessing, RemuxVideo, VideoFormat, "`[SOURCE>]FORMAT/...` of the video and audio containers",
+                     {}, {}),
+    DRAVIK_TEXT_RULE(PostProcessing, RecodeVideo, VideoFormat,
+                     "`[SOURCE>]FORMAT/...` of the video and audio containers", {}, {}),
+    DRAVIK_ROW(PostProcessing, PostProcessorArgs, CheckPostprocessorArgs,
+               "`[NAME:]ARGS`, ARGS quoted as for a POSIX shell", {}, {}, std::nullopt, false),
+    DRAVIK_BYTES_RULE(PostProcessing, MetadataFromTitle, MetadataFromTitle,
+                      "a format of `%(FIELD)s` fields or a regular expression, not empty", kPythonRegex, {}),
+    DRAVIK_BYTES_RULE(PostProcessing, ParseMetadata, ParseMetadata,
+                      "`[WHEN:]FROM:TO`, FROM a field or a template, TO a format or a regular expression",
+                      kMetadataRegex, {}),
+    DRAVIK_ROW(PostProcessing, ReplaceInMetadata, Unchecked, "fields, a regular expression and its replacement",
+               kPythonRegex, {}, std::nullopt, false),
     DRAVIK_TEXT_RULE(PostProcessing, ConvertSubs, SubtitleFormat, "srt, vtt, ass or lrc", {}, "^(srt|vtt|ass|lrc)$"),
-    DRAVIK_TEXT_RULE(PostProcessing, ConvertThumbnails, ThumbnailFormat, "`[SOURCE>]FORMAT/...` of jpg, png, webp", {}, {}),
-    DRAVIK_ROW(PostProcessing, RemoveChapters, CheckRemoveChapters, "`*START-END` time ranges separated by commas, or a regular expression",
-               kSectionsRegex, {}, std::nullopt, false),
-    DRAVIK_ROW(PostProcessing, UsePostProcessor, CheckPostprocessors, "`NAME[:ARGS]`, ARGS of `KEY=VALUE` separated by `;`", {}, {}, std::nullopt, false),
-    DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockMark, SponsorMark, "categories separated by commas, each optionally after `-`", {}, {}),
-    DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockRemove, SponsorRemove, "categories separated by commas, each optionally after `-`", {}, {}),
+    DRAVIK_TEXT_RULE(PostProcessing, ConvertThumbnails, ThumbnailFormat, "`[SOURCE>]FORMAT/...` of jpg, png, webp", {},
+                     {}),
+    DRAVIK_ROW(PostProcessing, RemoveChapters, CheckRemoveChapters,
+               "`*START-END` time ranges separated by commas, or a regular expression", kSectionsRegex, {},
+               std::nullopt, false),
+    DRAVIK_ROW(PostProcessing, UsePostProcessor, CheckPostprocessors,
+               "`NAME[:ARGS]`, ARGS of `KEY=VALUE` separated by `;`", {}, {}, std::nullopt, false),
+    DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockMark, SponsorMark,
+                     "categories separated by commas, each optionally after `-`", {}, {}),
+    DRAVIK_TEXT_RULE(SponsorBlock, SponsorblockRemove, SponsorRemove,
+                     "categories separated by commas, each optionally after `-`", {}, {}),
     DRAVIK_BYTES_RULE(SponsorBlock, SponsorblockChapterTitle, ChapterTitle, "an output template", kTemplate, {}),
     DRAVIK_TEXT_RULE(Extractor, ExtractorRetries, Retries, "a whole number, `inf` or `infinite`", {}, kRetriesPattern),
     DRAVIK_ROW(Extractor, ExtractorArgs, CheckExtractorArgs, "`IE_KEY:ARGS`", {}, {}, std::nullopt, false),

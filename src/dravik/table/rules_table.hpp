@@ -11,13 +11,13 @@ namespace dravik::table {
 
 // What yt-dlp's option parser checks of one member's value.
 struct ValueRule {
-  std::size_t Member = 0;          // MemberInfo::Index
-  std::string_view Takes;          // what yt-dlp takes, in the reference's words (Markdown)
-  std::string_view Unjudged;       // what yt-dlp refuses that dravik lets through, and why; or empty
-  std::string_view Pattern;        // an ECMA-262 pattern no looser than needed and never stricter
-                                   // than yt-dlp, for the strict schema; or empty
-  std::optional<double> Minimum;   // the least number yt-dlp takes (int and float members)
-  bool ExclusiveMinimum = false;   // Minimum itself is refused
+  std::size_t Member = 0;         // MemberInfo::Index
+  std::string_view Takes;         // what yt-dlp takes, in the reference's words (Markdown)
+  std::string_view Unjudged;      // what yt-dlp refuses that dravik lets through, and why; or empty
+  std::string_view Pattern;       // an ECMA-262 pattern no looser than needed and never stricter
+                                  // than yt-dlp, for the strict schema; or empty
+  std::optional<double> Minimum;  // the least number yt-dlp takes (int and float members)
+  bool ExclusiveMinimum = false;  // Minimum itself is refused
 };
 
 // Every rule, in member order; a member has at most one.
