@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: dravik-args on any document. What it prints in the nul format is exactly the
 // argument vector a library caller gets from ReadConfig and ToFlags; it fails exactly when it
-// reports an error; every diagnostic is one line at a place in the document; and --strict fails
-// exactly when there is a diagnostic at all.
+// reports an error; every diagnostic is one line at a place in the document (a note below the
+// line it explains); without --lenient it fails exactly when the library's Diagnose finds an
+// error; and diagnosing with the lists left in the text finds what diagnosing the whole does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "check.hpp"
 #include "dravik/config.hpp"
+#include "dravik/diagnostics.hpp"
 #include "dravik/flag.hpp"
 #include "run.hpp"
 
@@ -53,7 +55,7 @@ std::size_t CheckDiagnostics(std::string_view err) {
       DRAVIK_REQUIRE(SkipNumber(line));
     }
     const bool error = line.starts_with(": error: ");
-    DRAVIK_REQUIRE(error || line.starts_with(": warning: "));
+    DRAVIK_REQUIRE(error || line.starts_with(": warning: ") || line.starts_with(": note: "));
     errors += error ? 1 : 0;
   }
   return errors;
@@ -70,32 +72,45 @@ std::string NulJoined(const std::vector<std::string>& words) {
 
 }  // namespace
 
+bool SameDiagnostics(const std::vector<dravik::Diagnostic>& a, const std::vector<dravik::Diagnostic>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].Level != b[i].Level || a[i].Message != b[i].Message || a[i].Where != b[i].Where) return false;
+  }
+  return true;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view json(reinterpret_cast<const char*>(data), size);
   const auto config = dravik::ReadConfig(json);
 
-  const dravik::args::Outcome plain = RunOn(json, {"-fnul", "--no-validate"});
+  // Only an argument that exec cannot take stops an unvalidated, lenient run.
+  const dravik::args::Outcome plain = RunOn(json, {"-fnul", "--no-validate", "--lenient"});
   const std::size_t errors = CheckDiagnostics(plain.err);
   DRAVIK_REQUIRE(plain.status == (errors > 0 ? 1 : 0));
   if (!config) {
     DRAVIK_REQUIRE(errors == 1 && plain.out.blocks().empty());
     return 0;
   }
-  // Only an argument with a NUL byte, which no command line can carry, stops an unvalidated run.
   const std::vector<std::string> words = config->ToFlags().Raw();
-  const bool nul = std::any_of(words.begin(), words.end(), [](const std::string& w) { return w.find('\0') != std::string::npos; });
-  DRAVIK_REQUIRE(plain.status == (nul ? 1 : 0));
-  if (!nul) DRAVIK_REQUIRE(plain.out.Joined() == NulJoined(words));
+  const bool bad = std::any_of(words.begin(), words.end(), [](const std::string& w) {
+    return w.find('\0') != std::string::npos || w.size() + 1 >= dravik::kMaxArgumentBytes;
+  });
+  DRAVIK_REQUIRE(plain.status == (bad ? 1 : 0));
+  if (!bad) DRAVIK_REQUIRE(plain.out.Joined() == NulJoined(words));
 
-  // --strict fails exactly when there was anything to report.
-  const dravik::args::Outcome strict = RunOn(json, {"-fnul", "--no-validate", "--strict"});
-  CheckDiagnostics(strict.err);
-  DRAVIK_REQUIRE(strict.status == (plain.err.empty() ? 0 : 1));
-
-  // Validation fails exactly when Validate does, and prints the same otherwise.
-  const dravik::args::Outcome validated = RunOn(json, {"-fnul"});
-  CheckDiagnostics(validated.err);
-  DRAVIK_REQUIRE(validated.status == (nul || !config->Validate() ? 1 : 0));
-  if (validated.status == 0) DRAVIK_REQUIRE(validated.out.Joined() == plain.out.Joined());
+  // Without --lenient, and validated, a run fails exactly when the library finds an error, and
+  // otherwise prints the same.
+  for (const bool validate : {false, true}) {
+    dravik::DiagnoseOptions options;
+    options.Validate = validate;
+    options.ForExec = true;
+    const dravik::Diagnosis whole = dravik::Diagnose(json, options);
+    DRAVIK_REQUIRE(SameDiagnostics(whole.Diagnostics, dravik::DiagnoseDeferred(json, options).Diagnostics));
+    const dravik::args::Outcome run = validate ? RunOn(json, {"-fnul"}) : RunOn(json, {"-fnul", "--no-validate"});
+    CheckDiagnostics(run.err);
+    DRAVIK_REQUIRE(run.status == (whole.Ok() ? 0 : 1));
+    if (run.status == 0) DRAVIK_REQUIRE(run.out.Joined() == plain.out.Joined());
+  }
   return 0;
 }

@@ -24,6 +24,7 @@
 
 #include "dravik/catalogue.hpp"
 #include "dravik/table/kinds.hpp"
+#include "dravik/table/rules_table.hpp"
 #include "dravik/table/table.hpp"
 
 namespace {
@@ -155,6 +156,27 @@ Value RecordSchema(const dravik::MemberInfo& member, bool strict) {
   return Object{{"type", Nullable("object")}, {"properties", std::move(properties)}, {"additionalProperties", !strict}};
 }
 
+// What the strict schema says of the values yt-dlp's option parser refuses: a least number or a
+// pattern, where the rule table gives one.
+void AddValueRule(Object& schema, const dravik::MemberInfo& member) {
+  const dravik::table::ValueRule* rule = dravik::table::ValueRuleOf(member.Index);
+  if (rule == nullptr) return;
+  if (rule->Minimum) {
+    const bool integer = dravik::table::kMemberKinds[member.Index] == dravik::table::Kind::Int;
+    std::string_view key = rule->ExclusiveMinimum && !integer ? "exclusiveMinimum" : "minimum";
+    const double least = rule->ExclusiveMinimum && integer ? *rule->Minimum + 1 : *rule->Minimum;
+    const Value bound = static_cast<std::int64_t>(least);  // every least value is whole
+    auto existing =
+        std::find_if(schema.begin(), schema.end(), [](const auto& entry) { return entry.first == "minimum"; });
+    if (existing != schema.end()) {
+      *existing = {std::string(key), bound};
+    } else {
+      schema.emplace_back(std::string(key), bound);
+    }
+  }
+  if (!rule->Pattern.empty()) schema.emplace_back("pattern", rule->Pattern);
+}
+
 // A member as its kind shows in the schema.
 Value MemberSchema(const dravik::MemberInfo& member, bool strict) {
   const dravik::table::SchemaShape shape = dravik::table::WithKind(
@@ -176,6 +198,7 @@ Value MemberSchema(const dravik::MemberInfo& member, bool strict) {
     allowed.emplace_back(nullptr);
     schema.emplace_back("enum", std::move(allowed));
   }
+  if (strict) AddValueRule(schema, member);
   return schema;
 }
 
@@ -281,6 +304,32 @@ constexpr std::string_view kDictTokens = R"("{"
 "--"
 )";
 
+// Pieces of the values that yt-dlp's option parser reads, so that a fuzzer reaches the value
+// rules' edges: numbers as Python reads them, dates, durations, templates, browsers, blocks.
+constexpr std::string_view kValueRuleTokens = R"("inf"
+"infinite"
+"1_0"
+"\xd9\xa1\xd9\xa0"
+"today-"
+"yesterday"
+"weeks"
+"months"
+"1:30:00"
+"P1DT2H"
+"%(title)s"
+"%(id)l"
+"%%"
+"firefox+kwallet:"
+"::"
+"1.2.3.4/8"
+"linear=1:10:2"
+"exp="
+"fragment:"
+"*10:15-inf"
+"webm>mp4/"
+"1:3:-1"
+)";
+
 std::string Dictionary() {
   std::vector<std::string_view> keys;
   for (const dravik::GroupInfo& group : dravik::table::kGroups) {
@@ -296,7 +345,7 @@ std::string Dictionary() {
       "# Fuzzing dictionary for dravik, generated from the member table by tools/generate.cpp.\n"
       "# Regenerate: cmake --build <build dir> --target dravik_update_generated\n";
   for (std::string_view key : keys) text += "\"\\\"" + std::string(key) + "\\\"\"\n";
-  return text + std::string(kDictTokens);
+  return text + std::string(kDictTokens) + std::string(kValueRuleTokens);
 }
 
 // ---- The reference of the options ---------------------------------------------------------------
@@ -362,6 +411,27 @@ std::string NewerFlags() {
   return out;
 }
 
+// The section on the values that yt-dlp's option parser refuses, from the rule table.
+std::string ValueRules() {
+  std::string out =
+      "## Values yt-dlp refuses\n"
+      "\n"
+      "yt-dlp 2023.03.04 checks these members' values as it parses its options, before it downloads\n"
+      "anything, and stops on a value it refuses. `dravik-args` refuses the same values first, at the value,\n"
+      "unless `--no-validate` is given; the strict schema carries the rules that JSON Schema can state\n"
+      "exactly. The last column says what yt-dlp refuses that `dravik-args` cannot judge before yt-dlp\n"
+      "runs, and why.\n"
+      "\n"
+      "| Member | yt-dlp takes | Not judged before yt-dlp runs |\n"
+      "|---|---|---|\n";
+  for (const dravik::table::ValueRule& rule : dravik::table::ValueRules()) {
+    const dravik::MemberInfo& member = dravik::table::kAllMembers[rule.Member];
+    out += "| " + Code(std::string(member.Group) + "." + std::string(member.Key)) + " | " + std::string(rule.Takes) +
+           " | " + (rule.Unjudged.empty() ? std::string("—") : std::string(rule.Unjudged)) + " |\n";
+  }
+  return out + "\n";
+}
+
 std::string Options() {
   std::string out =
       "# dravik configuration options\n"
@@ -411,7 +481,8 @@ std::string Options() {
       "lets every other key pass. `dravik-config.strict.schema.json` refuses every key it does not know, so\n"
       "that an editor marks typos: it also refuses keys that differ from a known key only in case, which\n"
       "dravik accepts, and lets only `$schema` pass at the top. Both are installed in `share/dravik`.\n"
-      "\n"
+      "\n" +
+      ValueRules() +
       "## Groups\n"
       "\n"
       "| Group | Record | Members |\n"

@@ -150,6 +150,14 @@ struct ReplacedKey {
   bool operator==(const ReplacedKey&) const = default;
 };
 
+// A key that selects a group or a member only without regard to case ("GENERAL", "No_Update").
+struct CaseFoldedKey {
+  std::size_t Group = 0;               // GroupInfo::Index of the group it selects, or of its member's
+  std::optional<std::size_t> Member;   // MemberInfo::Index of the member it selects; nothing for a group key
+  SourcePosition Position;             // of the key's opening quote
+  bool operator==(const CaseFoldedKey&) const = default;
+};
+
 // What reading can tell besides the configuration, for diagnostics. Asking for it costs a little
 // time; reading without it works as if it did not exist.
 struct DRAVIK_API ReadReport {
@@ -161,6 +169,11 @@ struct DRAVIK_API ReadReport {
   // Every key of a member whose value a later key of that member replaced, in the order of the
   // later keys. A key that left its member unset (null, an empty list) is not listed.
   std::vector<ReplacedKey> ReplacedKeys;
+  // For each string that holds bytes that are not UTF-8, which reading takes as U+FFFD, the place
+  // of the first such byte, in document order; strings inside skipped values included.
+  std::vector<SourcePosition> InvalidUtf8;
+  // Every key that selects its group or member only without regard to case, in document order.
+  std::vector<CaseFoldedKey> CaseFoldedKeys;
 
   const SourcePosition* PositionOf(const MemberInfo& member) const {
     if (member.Index >= MemberPositions.size() || !MemberPositions[member.Index]) return nullptr;

@@ -4,8 +4,10 @@
 
 #include "dravik/catalogue.hpp"
 #include "dravik/config.hpp"
+#include "dravik/diagnostics.hpp"
 #include "dravik/errors.hpp"
 #include "dravik/expected.hpp"
 #include "dravik/flag.hpp"
 #include "dravik/quote.hpp"
+#include "dravik/rules.hpp"
 #include "dravik/visit.hpp"

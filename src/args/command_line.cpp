@@ -8,7 +8,7 @@ namespace dravik::args {
 
 namespace {
 
-enum class Id { kFormat, kStrict, kNoValidate, kHelp, kVersion };
+enum class Id { kFormat, kStrict, kLenient, kNoValidate, kRun, kProgram, kHelp, kVersion };
 
 struct LongOption {
   std::string_view name;
@@ -16,10 +16,13 @@ struct LongOption {
   bool takes_value;
 };
 
-constexpr std::array<LongOption, 5> kLongOptions = {{
+constexpr std::array<LongOption, 8> kLongOptions = {{
     {"format", Id::kFormat, true},
     {"strict", Id::kStrict, false},
+    {"lenient", Id::kLenient, false},
     {"no-validate", Id::kNoValidate, false},
+    {"run", Id::kRun, false},
+    {"program", Id::kProgram, true},
     {"help", Id::kHelp, false},
     {"version", Id::kVersion, false},
 }};
@@ -47,8 +50,16 @@ std::optional<CommandLine> Apply(Id id, std::string_view value, Options& options
         return std::nullopt;
       }
       return UsageError{"invalid format " + Quoted(value) + "; the formats are config, nul and json"};
-    case Id::kStrict:
-      options.strict = true;
+    case Id::kStrict:  // the default now, kept for the command lines that name it
+      return std::nullopt;
+    case Id::kLenient:
+      options.lenient = true;
+      return std::nullopt;
+    case Id::kRun:
+      options.run = true;
+      return std::nullopt;
+    case Id::kProgram:
+      options.program = std::string(value);
       return std::nullopt;
     case Id::kNoValidate:
       options.validate = false;
@@ -67,6 +78,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   Options options;
   bool have_file = false;
   bool options_done = false;
+  bool have_program = false;
+  bool have_format = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
 
@@ -74,8 +87,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       if (have_file) return UsageError{"extra operand " + Quoted(arg)};
       options.file = std::string(arg);
       have_file = true;
+      if (options.run) {
+        options.words.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+        break;
+      }
       continue;
     }
+
     if (arg == "--") {
       options_done = true;
       continue;
@@ -100,6 +118,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         if (i + 1 == args.size()) return UsageError{"option " + Quoted(arg) + " requires an argument"};
         value = args[++i];
       }
+      if (option->id == Id::kRun && have_file) return UsageError{"option '--run' must come before FILE"};
+      have_program |= option->id == Id::kProgram;
+      have_format |= option->id == Id::kFormat;
       if (auto end = Apply(option->id, value.value_or(""), options)) return *std::move(end);
       continue;
     }
@@ -114,10 +135,14 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         if (i + 1 == args.size()) return UsageError{"option requires an argument -- 'f'"};
         value = args[++i];
       }
+      have_format = true;
       if (auto end = Apply(Id::kFormat, value, options)) return *std::move(end);
       break;
     }
   }
+  if (options.run && !have_file) return UsageError{"option '--run' requires FILE"};
+  if (have_program && !options.run) return UsageError{"option '--program' needs '--run'"};
+  if (have_format && options.run) return UsageError{"option '--format' does nothing with '--run'"};
   return options;
 }
 

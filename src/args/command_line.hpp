@@ -6,17 +6,21 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "formats.hpp"
 
 namespace dravik::args {
 
-// A run that converts a configuration.
+// A run that converts a configuration, or that checks it and hands it to yt-dlp.
 struct Options {
   Format format = Format::kConfig;
-  bool strict = false;    // unknown keys are errors, not warnings
-  bool validate = true;   // conflicting members stop the run
+  bool lenient = false;   // keys that do nothing are warnings, not errors
+  bool validate = true;   // conflicting members and values yt-dlp refuses stop the run
   std::string file = "-";  // "-" is standard input
+  bool run = false;       // replace this process with yt-dlp given the arguments and `words`
+  std::string program = "yt-dlp";  // what --run runs, looked up on PATH unless it holds a '/'
+  std::vector<std::string> words;  // for --run: every argument after FILE, for yt-dlp
 };
 
 struct ShowHelp {};
@@ -29,7 +33,8 @@ struct UsageError {
 using CommandLine = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
 
 // Parses the arguments after the program name. Options and the file may come in any order; "--"
-// ends the options; -h/--help and --version win when they come before any mistake.
+// ends the options; -h/--help and --version win when they come before any mistake. With --run,
+// FILE ends them too: every argument after it is a word for yt-dlp, "--" and options included.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 }  // namespace dravik::args

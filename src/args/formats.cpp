@@ -84,12 +84,22 @@ std::string BlockText::Joined() const {
   return out;
 }
 
+void BlockText::Clear() {
+  if (blocks_.size() > 1) blocks_.resize(1);
+  if (!blocks_.empty()) blocks_.front().clear();
+}
+
 ArgvWriter::ArgvWriter(Format format, BlockText& out) : format_(format), out_(out) {
   if (format_ == Format::kJson) out_.Tail() += '[';
 }
 
 void ArgvWriter::Add(std::span<const std::string_view> words) {
   std::string& out = out_.Tail();
+  // A flag longer than the block has room for gets room for itself at once, rather than the block
+  // growing by doubling while it is written (twice a long argument's size at the moment it moves).
+  std::size_t bytes = 0;
+  for (const std::string_view word : words) bytes += word.size() + 4;
+  if (bytes > out.capacity() - out.size()) out.reserve(out.size() + bytes + bytes / 8);
   switch (format_) {
     case Format::kConfig:
       for (std::size_t i = 0; i < words.size(); ++i) {

@@ -33,6 +33,8 @@ class BlockText {
   std::span<const std::string> blocks() const { return blocks_; }
   // The whole text in one string, for tests and short texts.
   std::string Joined() const;
+  // Empties the text, keeping the first block's room for what comes next.
+  void Clear();
 
  private:
   std::vector<std::string> blocks_;

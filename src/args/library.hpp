@@ -1,38 +1,25 @@
 // SPDX-License-Identifier: MIT
-// Everything dravik-args asks of the dravik library, in one place: reading a configuration with
-// what the reader reports, telling what did nothing or conflicts, and writing the argument vector.
+// The argument vector of a configuration that the library's diagnostics passed: written out in
+// pieces in one of the printed forms, or held whole for exec.
 #pragma once
 
-#include <dravik/config.hpp>
+#include <dravik/visit.hpp>
 
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
 #include "formats.hpp"
 
 namespace dravik::args {
 
-// One problem of the document, for standard error.
-struct Diagnostic {
-  enum class Level { kWarning, kError };
-  Level level = Level::kError;
-  std::optional<SourcePosition> where;  // the key concerned, or where reading failed
-  std::string message;
-};
+// Writes the argument vector of `config` in `format`, handing `write` pieces of a few hundred
+// kibibytes, so that the output is never held whole. Stops at the first piece `write` refuses and
+// returns its error number; 0 when all was written.
+int WriteArguments(const DeferredConfig& config, Format format, const std::function<int(std::string_view)>& write);
 
-// What a run makes of a document.
-struct Conversion {
-  std::vector<Diagnostic> diagnostics;  // in document order
-  BlockText out;                        // the argument vector; empty when any diagnostic is an error
-};
-
-// Reads `text` by the library's reading rules and writes its argument vector in
-// `options.format`. Reports every key that does nothing, because it selects nothing or a later key
-// replaces its value (as an error with `options.strict`), and with `options.validate` every member
-// whose flag would not reach yt-dlp or whose value is not one yt-dlp takes, at the member's key.
-Conversion Convert(std::string_view text, const Options& options);
+// Appends the argument vector of `config` to `argv`.
+void AppendArguments(const DeferredConfig& config, std::vector<std::string>& argv);
 
 }  // namespace dravik::args

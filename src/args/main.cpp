@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -12,6 +11,8 @@
 
 #include "input.hpp"
 #include "run.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -37,24 +38,36 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
+class ProcessStreams final : public dravik::args::Streams {
+ public:
+  int Out(std::string_view text) override { return WriteAll(STDOUT_FILENO, text); }
+  void Err(std::string_view text) override { (void)WriteAll(STDERR_FILENO, text); }
+  std::size_t ExecRoom() override {
+    const long limit = sysconf(_SC_ARG_MAX);
+    std::size_t used = sizeof(char*);
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+      used += std::string_view(*variable).size() + 1 + sizeof(char*);
+    }
+    const auto room = limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{131072};
+    return room > used ? room - used : 0;
+  }
+  int Exec(const std::string& program, const std::vector<std::string>& argv) override {
+    std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
+    for (const std::string& word : argv) pointers.push_back(const_cast<char*>(word.c_str()));
+    pointers.push_back(nullptr);
+    execvp(program.c_str(), pointers.data());
+    return errno;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    dravik::args::Outcome outcome = dravik::args::Run(args, dravik::args::ReadInput);
-    int error = 0;
-    for (const std::string& block : outcome.out.blocks()) {
-      if ((error = WriteAll(STDOUT_FILENO, block)) != 0) break;
-    }
-    if (error != 0) {
-      outcome.err += "dravik-args: write error: ";
-      outcome.err += std::strerror(error);
-      outcome.err += '\n';
-      outcome.status = 1;
-    }
-    (void)WriteAll(STDERR_FILENO, outcome.err);
-    return outcome.status;
+    ProcessStreams streams;
+    return dravik::args::Run(args, dravik::args::ReadInput, streams);
   } catch (const std::bad_alloc&) {
     constexpr std::string_view kMessage = "dravik-args: out of memory\n";
     (void)WriteAll(STDERR_FILENO, kMessage);

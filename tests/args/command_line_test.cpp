@@ -46,16 +46,16 @@ const std::string kSmallNul = "--no-update\0--output\0%(title)s [%(id)s].%(ext)s
 const std::string kConflicts =
     "conflict.json:4:5: error: video_selection.no_playlist and video_selection.yes_playlist both set the yt-dlp "
     "option noplaylist; only the first would reach yt-dlp\n"
-    "conflict.json:7:5: error: invalid value for post_processing.fixup: \"Force\" (expected one of: [never ignore "
+    "conflict.json:7:14: error: invalid value for post_processing.fixup: \"Force\" (expected one of: [never ignore "
     "warn detect_or_warn force])\n"
     "conflict.json:9:5: error: post_processing.keep_video and post_processing.no_keep_video both set the yt-dlp "
     "option keepvideo; only the first would reach yt-dlp\n";
 
 const std::string kNul = R"({"general": {"default_search": "a\u0000b"}, "video_selection": {"match_filters": ["x", "\u0000"]}})";
 const std::string kNulErrors =
-    "<stdin>:1:14: error: general.default_search: argument 1 of --default-search holds a NUL byte, which no "
+    "<stdin>:1:32: error: general.default_search: argument 1 of --default-search holds a NUL byte, which no "
     "command line can carry\n"
-    "<stdin>:1:65: error: video_selection.match_filters: argument 1 of --match-filters holds a NUL byte, which no "
+    "<stdin>:1:88: error: video_selection.match_filters[1]: argument 1 of --match-filters holds a NUL byte, which no "
     "command line can carry\n";
 
 // A typo of each kind, the known member beside them printed all the same.
@@ -112,6 +112,10 @@ const std::vector<Case>& Cases() {
       {"TwoFiles", {"a.json", "b.json"}, "", 2, "", Usage("extra operand 'b.json'")},
       {"TwoFilesAfterDashDash", {"--", "-", "-f"}, "", 2, "", Usage("extra operand '-f'")},
       {"UsageBeforeReading", {"missing.json", "--bogus"}, "", 2, "", Usage("unrecognized option '--bogus'")},
+      {"RunWithoutFile", {"--run"}, "", 2, "", Usage("option '--run' requires FILE")},
+      {"RunAfterFile", {"small.json", "--run"}, "", 2, "", Usage("option '--run' must come before FILE")},
+      {"ProgramWithoutRun", {"--program=x", "small.json"}, "", 2, "", Usage("option '--program' needs '--run'")},
+      {"FormatWithRun", {"--run", "-fjson", "small.json"}, "", 2, "", Usage("option '--format' does nothing with '--run'")},
 
       // The formats, in every spelling of the option; the last one given counts.
       {"ConfigByDefault", {}, kSmall, 0, kSmallConfig, ""},
@@ -141,43 +145,65 @@ const std::vector<Case>& Cases() {
       {"EmptyInput", {}, "", 1, "", "<stdin>:1:1: error: unexpected end of input\n"},
       {"SyntaxError", {}, "{\n  \"general\": {,}\n}", 1, "", "<stdin>:2:15: error: expected a string key, found ','\n"},
       {"TypeError", {"bad.json"}, "", 1, "", "bad.json:3:18: error: general.no_update: expected true, false or null, found a string\n"},
+      // A note says what is wrong in JSON terms, where that is clear, at the place it concerns.
+      {"NoteAtTheTrailingComma", {}, "{\"general\": {\"no_update\": true,\n}}", 1, "",
+       Error("2:1", "expected a string key, found '}'") +
+           "<stdin>:1:31: note: JSON allows no comma before '}'; remove this one\n"},
+      {"NoteForANumberGivenForAText", {}, R"({"download": {"retries": 10}})", 1, "",
+       Error("1:26", "download.retries: expected a string or null, found a number") +
+           "<stdin>:1:26: note: this member takes a text: write \"10\"\n"},
 
-      // Keys that select nothing: warnings at the key, with what was probably meant; errors with
-      // --strict, which then prints nothing.
-      {"Typos", {}, kTypos, 0, kTyposOut, TypoDiagnostics("warning")},
+      // Keys that do nothing: errors at the key, with what was probably meant, and nothing printed;
+      // warnings with --lenient, which prints the rest; --strict changes nothing.
+      {"Typos", {}, kTypos, 1, "", TypoDiagnostics("error")},
+      {"TyposLenient", {"--lenient"}, kTypos, 0, kTyposOut, TypoDiagnostics("warning")},
       {"TyposStrict", {"--strict"}, kTypos, 1, "", TypoDiagnostics("error")},
       {"TyposStrictNotValidated", {"--strict", "--no-validate"}, kTypos, 1, "", TypoDiagnostics("error")},
+      {"Newcomer", {}, R"({"network":{"force_ipv4":true}})", 1, "",
+       Error("1:13", "network.force_ipv4: unknown key; did you mean force_ipv_4?")},
       {"StrictWithoutUnknownKeys", {"--strict"}, R"({"network": {"proxy": "p"}})", 0, "--proxy p\n", ""},
-      {"CloseKey", {}, R"({"general": {"ignroe_errors": true}})", 0, "",
-       Warning("1:14", "general.ignroe_errors: unknown key; did you mean ignore_errors?")},
-      {"MemberAsGroup", {}, R"({"no_update": true})", 0, "",
-       Warning("1:2", "no_update: unknown group; did you mean general.no_update?")},
-      {"OtherGroupUnderscoresIgnored", {}, R"({"filesystem": {"ForceIPv4": true}})", 0, "",
-       Warning("1:17", "filesystem.ForceIPv4: unknown key; did you mean network.force_ipv_4?")},
-      {"PrintToFileField", {}, R"({"verbosity_simulation": {"print_to_file": [null, {"templte": "t", "file": "f"}]}})",
+      {"CloseKey", {}, R"({"general": {"ignroe_errors": true}})", 1, "",
+       Error("1:14", "general.ignroe_errors: unknown key; did you mean ignore_errors?")},
+      {"MemberAsGroup", {}, R"({"no_update": true})", 1, "",
+       Error("1:2", "no_update: unknown group; did you mean general.no_update?")},
+      {"OtherGroupUnderscoresIgnored", {}, R"({"filesystem": {"ForceIPv4": true}})", 1, "",
+       Error("1:17", "filesystem.ForceIPv4: unknown key; did you mean network.force_ipv_4?")},
+      {"PrintToFileField", {"--lenient"}, R"({"verbosity_simulation": {"print_to_file": [null, {"templte": "t", "file": "f"}]}})",
        0, "--print-to-file '' f\n",
        Warning("1:52", "verbosity_simulation.print_to_file[1].templte: unknown field; did you mean template?")},
-      {"NothingClose", {}, R"({"general": {"bogus": 1}, "foo": {"bar": [{"baz": 1}]}})", 0, "",
-       Warning("1:14", "general.bogus: unknown key") + Warning("1:27", "foo: unknown group")},
-      {"KeysQuotedWhenNotPlain", {}, R"({"general": {"a.b\n": 1, "": 2}})", 0, "",
-       Warning("1:14", R"(general."a.b\n": unknown key)") + Warning("1:26", R"(general."": unknown key)")},
+      {"NothingClose", {}, R"({"general": {"bogus": 1}, "foo": {"bar": [{"baz": 1}]}})", 1, "",
+       Error("1:14", "general.bogus: unknown key") + Error("1:27", "foo: unknown group")},
+      {"KeysQuotedWhenNotPlain", {}, R"({"general": {"a.b\n": 1, "": 2}})", 1, "",
+       Error("1:14", R"(general."a.b\n": unknown key)") + Error("1:26", R"(general."": unknown key)")},
       // Columns count bytes; a tab is one.
-      {"LinesAndColumns", {}, "{\n\t\"general\": {\"default_search\": \"\xc3\xa9\",\n\n   \"x\": 1}}", 0,
+      {"LinesAndColumns", {"--lenient"}, "{\n\t\"general\": {\"default_search\": \"\xc3\xa9\",\n\n   \"x\": 1}}", 0,
        "--default-search \xc3\xa9\n", Warning("4:4", "general.x: unknown key")},
-      {"FileName", {"unknown.json"}, "", 0, "--no-update\n",
-       "unknown.json:3:5: warning: general.no_updates: unknown key; did you mean no_update?\n"},
+      {"FileName", {"unknown.json"}, "", 1, "",
+       "unknown.json:3:5: error: general.no_updates: unknown key; did you mean no_update?\n"},
       // A key whose value a later key replaces does nothing either.
-      {"ReplacedKeys", {}, "{\"general\": {\"no_update\": true,\n \"NO_UPDATE\": null}, \"network\": {\"proxy\": \"a\"},\n \"Network\": {\"proxy\": \"b\"}}",
+      {"ReplacedKeys", {"--lenient"}, "{\"general\": {\"no_update\": true,\n \"no_update\": null}, \"network\": {\"proxy\": \"a\"},\n \"network\": {\"proxy\": \"b\"}}",
        0, "--proxy b\n",
        Warning("1:14", "general.no_update: set again at 2:2, so this key does nothing") +
            Warning("2:34", "network.proxy: set again at 3:14, so this key does nothing")},
-      {"ReplacedKeysStrict", {"--strict"}, R"({"network": {"proxy": "a", "proxy": "b"}})", 1, "",
+      {"ReplacedKeysAreErrors", {}, R"({"network": {"proxy": "a", "proxy": "b"}})", 1, "",
        Error("1:14", "network.proxy: set again at 1:28, so this key does nothing")},
-      // Keys that select something without regard to case are known; editors read $schema.
-      {"CaseFoldedKeysAreKnown", {"--strict"}, R"({"GENERAL": {"No_Update": true}})", 0, "--no-update\n", ""},
-      {"SchemaKey", {"--strict"}, R"({"$schema": "dravik-config.strict.schema.json"})", 0, "", ""},
-      {"SchemaKeyOnlyAtTheTop", {}, R"({"general": {"$schema": "x"}})", 0, "",
-       Warning("1:14", R"(general."$schema": unknown key)")},
+      // Keys that select something only without regard to case do something: warnings, also
+      // without --lenient. Editors read $schema.
+      {"CaseFoldedKeysWarn", {}, R"({"GENERAL": {"No_Update": true}})", 0, "--no-update\n",
+       Warning("1:2", "GENERAL: matches general only without regard to case; write general") +
+           Warning("1:14", "general.No_Update: matches no_update only without regard to case; write no_update")},
+      {"SchemaKey", {}, R"({"$schema": "dravik-config.strict.schema.json"})", 0, "", ""},
+      {"SchemaKeyOnlyAtTheTop", {}, R"({"general": {"$schema": "x"}})", 1, "",
+       Error("1:14", R"(general."$schema": unknown key)")},
+      // Bytes that are not UTF-8 reach yt-dlp as U+FFFD: an error at the value that holds them.
+      {"NotUtf8", {}, "{\"filesystem\": {\"output\": \"caf\xe9\"}}", 1, "",
+       Error("1:27", "filesystem.output: bytes that are not UTF-8 would reach yt-dlp as U+FFFD, not as they stand in the file")},
+      {"NotUtf8InARecordField", {"--lenient"},
+       "{\"post_processing\": {\"replace_in_metadata\": [null, {\"zz\": 1, \"regex\": \"\xff\"}]}}", 0,
+       "--replace-in-metadata '' \xef\xbf\xbd ''\n",
+       Warning("1:53", "post_processing.replace_in_metadata[1].zz: unknown field") +
+           Warning("1:71", "post_processing.replace_in_metadata[1].regex: bytes that are not UTF-8 would reach yt-dlp as "
+                           "U+FFFD, not as they stand in the file")},
       // A document that cannot be read has only its reading error.
       {"ReadErrorOnly", {}, R"({"genral": {}, "general": {"no_update": "x"}})", 1, "",
        Error("1:41", "general.no_update: expected true, false or null, found a string")},
@@ -191,16 +217,16 @@ const std::vector<Case>& Cases() {
        Error("1:37", BothSet("general.ignore_errors", "general.no_abort_on_error", "ignoreerrors")) +
            Error("1:64", BothSet("general.ignore_errors", "general.abort_on_error", "ignoreerrors"))},
       // The member first in the table wins, wherever it stands in the document.
-      {"TableOrderNotDocumentOrder", {}, R"({"general": {"abort_on_error": true}, "General": {"ignore_errors": true}})",
+      {"TableOrderNotDocumentOrder", {}, R"({"general": {"abort_on_error": true}, "general": {"ignore_errors": true}})",
        1, "", Error("1:14", BothSet("general.ignore_errors", "general.abort_on_error", "ignoreerrors"))},
       {"FalseSetsNothing", {}, R"({"video_selection": {"no_playlist": true, "yes_playlist": false}})", 0, "--no-playlist\n", ""},
       {"ValueOutsideItsList", {}, R"({"post_processing": {"concat_playlist": "sometimes"}})", 1, "",
-       Error("1:22", R"(invalid value for post_processing.concat_playlist: "sometimes" (expected one of: [never always multi_video]))")},
+       Error("1:41", R"(invalid value for post_processing.concat_playlist: "sometimes" (expected one of: [never always multi_video]))")},
       // Warnings and errors together, in document order.
       {"WarningsAndErrors", {}, R"({"genral": 1, "video_selection": {"yes_playlist": true, "no_playlist": true}})", 1, "",
-       Warning("1:2", "genral: unknown group; did you mean general?") +
+       Error("1:2", "genral: unknown group; did you mean general?") +
            Error("1:35", BothSet("video_selection.no_playlist", "video_selection.yes_playlist", "noplaylist"))},
-      {"WarningsNotValidated", {"--no-validate"}, R"({"genral": 1, "video_selection": {"yes_playlist": true, "no_playlist": true}})",
+      {"WarningsNotValidated", {"--no-validate", "--lenient"}, R"({"genral": 1, "video_selection": {"yes_playlist": true, "no_playlist": true}})",
        0, "--no-playlist\n", Warning("1:2", "genral: unknown group; did you mean general?")},
 
       // An argument with a NUL byte cannot be printed in any format.

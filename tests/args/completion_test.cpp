@@ -81,13 +81,15 @@ TEST(ArgsCompletion, Bash) {
     std::string line;
     std::vector<std::string> answer;
   };
-  const std::vector<std::string> kAll = {"reply=-f",       "reply=--format=", "reply=--strict", "reply=--no-validate",
-                                         "reply=-h",       "reply=--help",    "reply=--version"};
+  const std::vector<std::string> kAll = {"reply=-f",    "reply=--format=",   "reply=--lenient", "reply=--strict",
+                                         "reply=--no-validate", "reply=--run", "reply=--program=", "reply=-h",
+                                         "reply=--help", "reply=--version"};
   const std::vector<std::string> kFormats = {"reply=config", "reply=nul", "reply=json"};
   for (const Case& c : std::vector<Case>{
            {"dravik-args -", kAll},
            {"dravik-args --f", {"compopt -o nospace", "reply=--format="}},
            {"dravik-args --n", {"reply=--no-validate"}},
+           {"dravik-args --l", {"reply=--lenient"}},
            {"dravik-args -f ", kFormats},
            {"dravik-args --format ", kFormats},
            {"dravik-args --format=", kFormats},
@@ -118,8 +120,9 @@ TEST(ArgsCompletion, Fish) {
             {"config\tOne flag per line, a yt-dlp configuration file", "json\tOne JSON array of strings",
              "nul\tEvery argument followed by a NUL byte"}},
            {"dravik-args --format=j", {"--format=json\tOne JSON array of strings"}},
-           {"dravik-args --no", {"--no-validate\tPrint the arguments even when members conflict"}},
-           {"dravik-args --st", {"--strict\tTreat unknown keys as errors"}},
+           {"dravik-args --no", {"--no-validate\tPrint the arguments even when members conflict or yt-dlp would refuse a value"}},
+           {"dravik-args --st", {"--strict\tReport keys that do nothing as errors, as without --lenient"}},
+           {"dravik-args --le", {"--lenient\tReport keys that do nothing, and bytes that are not UTF-8, as warnings, not errors"}},
            {"dravik-args cf", {"cfg.json"}},
        }) {
     const Result run = RunProgram(fish, {"--no-config", "-c", "source $argv[1]; and complete -C $argv[2]", kFish, c.line},

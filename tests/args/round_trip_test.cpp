@@ -191,8 +191,8 @@ const std::vector<Recipe> kRecipes = {
     {"ConfigurationFile",
      "dravik-args cfg.json > cfg.conf && yt-dlp --ignore-config --config-locations cfg.conf URL",
      {"dash", "bash", "zsh"},
-     {"--ignore-config", "--config-locations", "cfg.conf", "URL"},
-     /*in_help=*/true},
+     {"--ignore-config", "--config-locations", "cfg.conf", "URL"}},
+    {"Run", "dravik-args --run cfg.json URL", {"dash", "bash", "zsh"}, {"URL"}, /*in_help=*/true},
     {"Array",
      R"sh(conf=$(dravik-args cfg.json) && eval "args=($conf)" && yt-dlp "${args[@]}" URL)sh",
      {"bash", "zsh"},
@@ -294,10 +294,16 @@ TEST(ArgsDocs, DiagnosticsAreWhatTheProgramReports) {
             std::string::npos)
       << run.err;
 
-  const Result strict = RunArgs({"--strict"}, "{\"network\": {\"force_ipv4\": true},\n \"genral\": {}}\n");
+  const Result note = RunArgs({}, "{\"download\": {\"retries\": 10}}\n");
+  EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/README.md")
+                .find("$ echo '{\"download\": {\"retries\": 10}}' | dravik-args\n" + note.err + "```\n"),
+            std::string::npos)
+      << note.err;
+
+  const Result strict = RunArgs({}, "{\"network\": {\"force_ipv4\": true},\n \"genral\": {}}\n");
   EXPECT_EQ(strict.status, 1);
   EXPECT_NE(ReadFile(DRAVIK_SOURCE_DIR "/docs/dravik-args.1")
-                .find(R"(  dravik-args --strict)" "\n" + strict.err + ".Ed\n"),
+                .find(R"(  dravik-args)" "\n" + strict.err + ".Ed\n"),
             std::string::npos)
       << strict.err;
 }

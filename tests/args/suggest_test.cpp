@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Suggestions for keys that select nothing, on small lists of keys.
-#include "suggest.hpp"
+#include "dravik/suggest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace dravik::args {
+namespace dravik::suggest {
 namespace {
 
 using Kind = Suggestion::Kind;
@@ -90,4 +90,4 @@ TEST(ArgsSuggest, NamesTheKeyOrTheGroupMeant) {
 }
 
 }  // namespace
-}  // namespace dravik::args
+}  // namespace dravik::suggest

@@ -9,13 +9,17 @@ takes without an unknown key, except for keys that differ from a known key only 
 the strict schema refuses. Besides the documents named on the command line, every member of every
 group is tried with a value of its type (all members of a group at once), with values of a wrong
 type (one at a time), and next to an unknown key in its own object and spelled in capitals, so a
-member whose key or type in a schema differs from what dravik reads shows up by name.
+member whose key or type in a schema differs from what dravik reads shows up by name. Where the
+strict schema states a rule of yt-dlp's on a member's value (a least number, a pattern), a value
+that breaks it must be refused by the strict schema and by dravik-args --strict with validation,
+and taken by the schema and dravik.
 """
 
 import argparse
 import concurrent.futures
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -37,6 +41,10 @@ def record_fields(member):
     return list(member["items"].get("properties", {}))
 
 
+# Texts tried in turn where the strict schema gives a member a pattern.
+PATTERN_CANDIDATES = ["x", "mp4", "srt"]
+
+
 def good_value(member):
     kind = types_of(member)[0]
     if "enum" in member:
@@ -45,7 +53,22 @@ def good_value(member):
         if types_of(member["items"]) == ["object"]:
             return [{field: "v" for field in record_fields(member)}, {}]
         return ["a", None]
+    if kind == "string" and "pattern" in member:
+        return next(t for t in PATTERN_CANDIDATES if re.search(member["pattern"], t))
+    if kind == "integer" and "minimum" in member:
+        return max(-3, member["minimum"])
     return {"boolean": True, "string": "x", "integer": -3, "number": 0.5}[kind]
+
+
+def rule_breaking_value(member, strict_member):
+    """A value of the right type that breaks a rule of yt-dlp's that only the strict schema states,
+    or None."""
+    kind = types_of(member)[0]
+    if kind == "string" and "pattern" in strict_member and "pattern" not in member:
+        return next(t for t in PATTERN_CANDIDATES if not re.search(strict_member["pattern"], t))
+    if "minimum" in strict_member and strict_member["minimum"] != member.get("minimum"):
+        return strict_member["minimum"] - 1 if kind == "integer" else strict_member["minimum"] - 0.5
+    return None
 
 
 def bad_values(member):
@@ -67,6 +90,7 @@ class Checker:
         for s in (schema, strict_schema):
             jsonschema.Draft202012Validator.check_schema(s)
         self.validator = jsonschema.Draft202012Validator(schema)
+        self.strict_schema = strict_schema
         self.strict_validator = jsonschema.Draft202012Validator(strict_schema)
         self.dravik = dravik
         self.dravik_args = dravik_args
@@ -75,15 +99,17 @@ class Checker:
     # should_pass: what the schema and dravik say; strict_pass: what the strict schema says, or None
     # where only its agreement with dravik-args counts; case_only: the document's only keys that the
     # strict schema does not know are known keys in other case.
-    def add(self, name, text, should_pass, strict_pass=None, case_only=False):
-        self.cases.append((name, text, should_pass, strict_pass, case_only))
+    # validate: dravik-args checks the values too, as it does without --no-validate.
+    def add(self, name, text, should_pass, strict_pass=None, case_only=False, validate=False):
+        self.cases.append((name, text, should_pass, strict_pass, case_only, validate))
 
-    def members(self, schema):
+    def members(self, schema, strict_schema):
         for group_key, group in schema["properties"].items():
             if group_key == "$schema":
                 continue
             members = group["properties"]
-            every = {key: good_value(member) for key, member in members.items()}
+            strict_members = strict_schema["properties"][group_key]["properties"]
+            every = {key: good_value(strict_members[key]) for key in members}
             self.add(f"every member of {group_key} set", json.dumps({group_key: every}), True, True)
             nulls = {key: None for key in members}
             self.add(f"every member of {group_key} null", json.dumps({group_key: nulls}), True, True)
@@ -94,6 +120,10 @@ class Checker:
             self.add(f"{group_key} in capitals", json.dumps({group_key.upper(): {first_key.upper(): good_value(first)}}),
                      True, False, case_only=True)
             for key, member in members.items():
+                breaking = rule_breaking_value(member, strict_members[key])
+                if breaking is not None:
+                    self.add(f"{group_key}.{key} = {json.dumps(breaking)} against yt-dlp's rule",
+                             json.dumps({group_key: {key: breaking}}), True, False, validate=True)
                 for bad in bad_values(member):
                     doc = json.dumps({group_key: {key: bad}})
                     self.add(f"{group_key}.{key} = {json.dumps(bad)}", doc, False, False)
@@ -106,13 +136,14 @@ class Checker:
         self.add("$schema at the top", json.dumps({"$schema": "x", "general": {}}), True, True)
 
     def check(self, case):
-        name, text, should_pass, strict_pass, case_only = case
+        name, text, should_pass, strict_pass, case_only, validate = case
         problems = []
         document = json.loads(text)
         errors = list(self.validator.iter_errors(document))
         strict_errors = list(self.strict_validator.iter_errors(document))
         run = subprocess.run([self.dravik, "json-to-flags"], input=text.encode(), capture_output=True)
-        args = subprocess.run([self.dravik_args, "--strict", "--no-validate"], input=text.encode(), capture_output=True)
+        args = subprocess.run([self.dravik_args, "--strict", *([] if validate else ["--no-validate"])],
+                              input=text.encode(), capture_output=True)
         if should_pass and errors:
             problems.append(f"{name}: the schema refuses it: {errors[0].message}")
         if not should_pass and not errors:
@@ -162,7 +193,7 @@ def main():
     for path, should_pass, strict_pass in documents:
         with open(path, encoding="utf-8") as f:
             checker.add(path, f.read(), should_pass, strict_pass)
-    checker.members(schema)
+    checker.members(schema, checker.strict_schema)
 
     failures = checker.run()
     for failure in failures:

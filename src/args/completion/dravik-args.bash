@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# bash completion for dravik-args: options, the three formats, and file names.
+# bash completion for dravik-args: options, the three formats, programs for --program, and file names.
 # Installed where bash-completion loads it on demand; or load it by hand with `source` in ~/.bashrc.
 
 _dravik_args() {
@@ -13,18 +13,22 @@ _dravik_args() {
 
     # bash splits --format=FORMAT into "--format", "=" and FORMAT, and right after the "=" that
     # is the word being completed.
-    if [[ $cur == = && $prev == --format ]]; then
+    if [[ $cur == = && ( $prev == --format || $prev == --program ) ]]; then
         cur=
     elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
         prev=${COMP_WORDS[COMP_CWORD-2]}
-        [[ $prev == --format ]] || prev=
+        [[ $prev == --format || $prev == --program ]] || prev=
+    fi
+    if [[ $prev == --program ]]; then
+        mapfile -t COMPREPLY < <(compgen -c -- "$cur")
+        return
     fi
     if [[ $prev == -f || $prev == --format ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'config nul json' -- "$cur")
         return
     fi
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-f --format= --strict --no-validate -h --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '-f --format= --lenient --strict --no-validate --run --program= -h --help --version' -- "$cur")
         if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
             compopt -o nospace 2>/dev/null
         fi

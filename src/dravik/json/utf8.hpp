@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,22 @@ inline std::size_t DecodeUtf8(const char* p, const char* end, char32_t& cp) {
     cp = (cp << 6) | (next & 0x3Fu);
   }
   return length;
+}
+
+// The first byte from `p` on that is not part of valid UTF-8, or `end`; ASCII eight bytes at a time.
+inline const char* FindInvalidUtf8(const char* p, const char* end) {
+  while (p < end) {
+    std::uint64_t word = 0;
+    if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+      p += 8;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t length = DecodeUtf8(p, end, cp);
+    if (length == 0) return p;
+    p += length;
+  }
+  return end;
 }
 
 // Appends the UTF-8 form of `cp` (at most U+10FFFF, not a surrogate) to `out`.

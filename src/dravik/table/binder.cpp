@@ -137,6 +137,7 @@ class Binder {
         const std::size_t slot = Lookup(kGroupIndex, key_);
         if (slot == kGroupCount) return Unknown(key, KeyPlace::TopLevel);
         group_ = static_cast<GroupIndex>(slot);
+        if (report_ != nullptr && !SpelledAs(key, kGroupKeys[slot])) Folded(key, std::nullopt);
         return Action::kEnter;
       }
       case kInGroup: {
@@ -148,6 +149,7 @@ class Binder {
           if (slot == members.size()) return;
           member_ = members[slot].index;
           target_ = Bind(group, members[slot]);
+          if (report_ != nullptr && !SpelledAs(key, MemberTextOf(member_, MemberText::kKey))) Folded(key, member_);
           key_at_ = key.begin;
           action = Action::kEnter;
         });
@@ -361,6 +363,20 @@ class Binder {
     return Action::kSkip;
   }
 
+  // Whether `key` is `spelled` exactly, escapes resolved.
+  static bool SpelledAs(const json::StringToken& key, std::string_view spelled) {
+    if (key.Body() == spelled) return true;
+    if (key.Body().find('\\') == std::string_view::npos) return false;
+    std::string decoded;
+    json::AppendDecoded(decoded, key);
+    return decoded == spelled;
+  }
+
+  void Folded(const json::StringToken& key, std::optional<std::size_t> member) {
+    report_->CaseFoldedKeys.push_back(
+        {static_cast<std::size_t>(group_), member, SourcePosition{static_cast<std::size_t>(key.begin - text_.data())}});
+  }
+
   Action TopMismatch(const char* at) {
     Note(at, "the top-level value must be an object or null, found " + std::string(TypeName(*at)));
     return Action::kSkip;
@@ -451,6 +467,16 @@ Expected<void, ErrJSONRead> Read(std::string_view json, FlagConfig& config, std:
       places.push_back(&replaced.Position);
       places.push_back(&replaced.By);
     }
+    // A byte that is not UTF-8 outside a string fails the walk, so each one found is in a string;
+    // one place per string is enough, and the search goes on after the string's closing quote.
+    const char* const end = json.data() + json.size();
+    for (const char* p = json::FindInvalidUtf8(json.data(), end); p != end;) {
+      report->InvalidUtf8.push_back(SourcePosition{static_cast<std::size_t>(p - json.data())});
+      while (p != end && *p != '"') p += *p == '\\' && end - p > 1 ? 2 : 1;
+      p = json::FindInvalidUtf8(p, end);
+    }
+    for (SourcePosition& invalid : report->InvalidUtf8) places.push_back(&invalid);
+    for (CaseFoldedKey& folded : report->CaseFoldedKeys) places.push_back(&folded.Position);
     json::Locate(json, places);
   }
   return {};

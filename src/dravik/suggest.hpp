@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace dravik::args {
+namespace dravik::suggest {
 
 // The keys of one object of the configuration: the group keys, a group's member keys, or the
 // fields of a record.
@@ -38,4 +38,4 @@ std::size_t EditDistance(std::string_view a, std::string_view b);
 Suggestion Suggest(std::string_view key, std::span<const std::string_view> siblings,
                    std::span<const KeySet> groups = {});
 
-}  // namespace dravik::args
+}  // namespace dravik::suggest

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "suggest.hpp"
+#include "dravik/suggest.hpp"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-namespace dravik::args {
+namespace dravik::suggest {
 
 namespace {
 
@@ -66,4 +66,4 @@ Suggestion Suggest(std::string_view key, std::span<const std::string_view> sibli
   return best;
 }
 
-}  // namespace dravik::args
+}  // namespace dravik::suggest
