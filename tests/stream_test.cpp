@@ -43,7 +43,7 @@ using dravik::test_support::TextOutput;
 // A document with enough flags to fill several output chunks (about a megabyte of lines).
 std::string ManyFlags() {
   std::string doc = R"({"extractor":{"extractor_args":[)";
-  for (int i = 0; i < 20000; ++i) doc += (i > 0 ? ",\"" : "\"") + std::to_string(i) + "-padding-padding\"";
+  for (int i = 0; i < 20000; ++i) doc += (i > 0 ? ",\"ie" : "\"ie") + std::to_string(i) + ":padding-padding\"";
   return doc + "]}}";
 }
 
