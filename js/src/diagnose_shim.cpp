@@ -148,22 +148,26 @@ void AddValidationProblems(const ErrInvalidConfig& invalid, const ReadReport& re
   }
 }
 
-// An argument with a NUL byte can reach yt-dlp in no form.
+// An argument with a NUL byte can reach yt-dlp in no form. Numbers never hold one.
 void AddNulProblems(const FlagConfig& config, const ReadReport& report, std::vector<Diagnostic>& out) {
-  for (const Flag& flag : config.ToFlags()) {
-    const std::vector<std::string> words = flag.Raw();
-    for (std::size_t i = 1; i < words.size(); ++i) {
-      if (words[i].find('\0') == std::string::npos) continue;
+  VisitFlags(config, [&](const FlagView& flag) {
+    std::size_t word = 0;
+    for (const ArgView& arg : flag.Args) {
+      if (std::holds_alternative<Null>(arg)) continue;
+      ++word;
+      const auto* text = std::get_if<std::string_view>(&arg);
+      if (text == nullptr || text->find('\0') == std::string_view::npos) continue;
       const MemberInfo* member = MemberWithFlag(flag.Flag);
       std::string message = member != nullptr ? MemberPath(*member) + ": " : std::string();
-      message += "argument " + std::to_string(i) + " of " + flag.Flag + " holds a NUL byte, which no command line can carry";
+      message += "argument " + std::to_string(word) + " of " + std::string(flag.Flag) +
+                 " holds a NUL byte, which no command line can carry";
       std::vector<const MemberInfo*> members;
       if (member != nullptr) members.push_back(member);
       out.push_back(Problem(Severity::Error, member != nullptr ? MemberPath(*member) : std::string(),
                             member != nullptr ? report.PositionOf(*member) : nullptr, std::move(message),
                             std::move(members)));
     }
-  }
+  });
 }
 
 }  // namespace

@@ -100,22 +100,24 @@ void ReadError(std::string& out, const dravik::ErrJSONRead& error) {
   out += "}}";
 }
 
-// An argument as a pair of its kind and its value: text, boolean, integer (as digits, since it may
-// not fit a JavaScript number), number (in the text form's digits) or null.
-void Argument(std::string& out, const dravik::Arg& arg) {
-  if (const auto* text = std::get_if<std::string>(&arg)) {
-    out += "[\"s\",";
-    dravik::AppendJSONString(out, *text);
-  } else if (const auto* flag = std::get_if<bool>(&arg)) {
-    out += *flag ? "[\"b\",true" : "[\"b\",false";
-  } else if (const auto* integer = std::get_if<std::int64_t>(&arg)) {
-    out += "[\"i\",\"" + std::to_string(*integer) + '"';
-  } else if (const auto* number = std::get_if<double>(&arg)) {
-    out += "[\"f\",\"" + dravik::FormatNumber(*number) + '"';
-  } else {
-    out += "[\"n\",null";
+// A flag's words as Raw gives them, each as a JSON string: the flag text, then every argument
+// that is not null.
+void AppendWords(std::string& out, const dravik::FlagView& flag, bool& first, std::string& number) {
+  auto word = [&](std::string_view text) {
+    if (!first) out += ',';
+    first = false;
+    dravik::AppendJSONString(out, text);
+  };
+  word(flag.Flag);
+  for (const dravik::ArgView& arg : flag.Args) {
+    if (const auto* text = std::get_if<std::string_view>(&arg)) {
+      word(*text);
+    } else if (!std::holds_alternative<dravik::Null>(arg)) {
+      number.clear();
+      dravik::AppendArgText(number, arg);
+      word(number);
+    }
   }
-  out += ']';
 }
 
 void ToArgv(std::string& out, std::string_view text, int options) {
@@ -126,50 +128,71 @@ void ToArgv(std::string& out, std::string_view text, int options) {
   out += ",\"diagnostics\":";
   Diagnostics(out, diagnosis.Diagnostics);
   if (diagnosis.Ok()) {
-    // What dravik-args -f json prints.
+    // What dravik-args -f json prints: ToFlags().Raw(), visited without building the records.
     out += ",\"argv\":[";
     bool first = true;
-    for (const std::string& word : diagnosis.Config->ToFlags().Raw()) {
-      if (!first) out += ',';
-      first = false;
-      dravik::AppendJSONString(out, word);
-    }
+    std::string number;
+    dravik::VisitFlags(*diagnosis.Config, [&](const dravik::FlagView& flag) { AppendWords(out, flag, first, number); });
     out += ']';
   }
+  out += '}';
+}
+
+// The kind and value of an argument: text, boolean, integer (as digits, since it may not fit a
+// JavaScript number), number (in the text form's digits) or null.
+void AppendArgument(std::string& out, const dravik::ArgView& arg, std::string& number) {
+  if (const auto* text = std::get_if<std::string_view>(&arg)) {
+    out += "[\"s\",";
+    dravik::AppendJSONString(out, *text);
+  } else if (const auto* flag = std::get_if<bool>(&arg)) {
+    out += *flag ? "[\"b\",true" : "[\"b\",false";
+  } else if (std::holds_alternative<dravik::Null>(arg)) {
+    out += "[\"n\",null";
+  } else {
+    number.clear();
+    dravik::AppendArgText(number, arg);
+    out += std::holds_alternative<std::int64_t>(arg) ? "[\"i\"," : "[\"f\",";
+    dravik::AppendJSONString(out, number);
+  }
+  out += ']';
+}
+
+void AppendRecord(std::string& out, const dravik::FlagView& flag, std::string& line, std::string& number) {
+  out += '{';
+  Key(out, "id");
+  dravik::AppendJSONString(out, flag.ID);
+  out += ',';
+  Key(out, "flag");
+  dravik::AppendJSONString(out, flag.Flag);
+  out += ",\"allowsMultiple\":";
+  out += flag.AllowsMultiple ? "true" : "false";
+  out += ",\"args\":[";
+  for (std::size_t i = 0; i < flag.Args.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendArgument(out, flag.Args[i], number);
+  }
+  out += "],";
+  const std::size_t start = line.size();
+  dravik::AppendText(line, flag);
+  Key(out, "text");
+  dravik::AppendJSONString(out, std::string_view(line).substr(start));
+  line += '\n';
   out += '}';
 }
 
 void ToFlags(std::string& out, std::string_view text) {
   const auto config = dravik::ReadConfig(text);
   if (!config) return ReadError(out, config.error());
-  const dravik::Flags flags = config->ToFlags();
+  // The text form of every flag, one per line, as dravik json-to-flags prints them.
   std::string lines;
+  std::string number;
   out += "{\"ok\":true,\"flags\":[";
   bool first = true;
-  for (const dravik::Flag& flag : flags) {
+  dravik::VisitFlags(*config, [&](const dravik::FlagView& flag) {
     if (!first) out += ',';
     first = false;
-    out += '{';
-    Key(out, "id");
-    dravik::AppendJSONString(out, flag.ID);
-    out += ',';
-    Key(out, "flag");
-    dravik::AppendJSONString(out, flag.Flag);
-    out += ",\"allowsMultiple\":";
-    out += flag.AllowsMultiple ? "true" : "false";
-    out += ",\"args\":[";
-    for (std::size_t i = 0; i < flag.Args.size(); ++i) {
-      if (i > 0) out += ',';
-      Argument(out, flag.Args[i]);
-    }
-    out += "],";
-    const std::string line = flag.String();
-    Key(out, "text");
-    dravik::AppendJSONString(out, line);
-    out += '}';
-    lines += line;
-    lines += '\n';
-  }
+    AppendRecord(out, flag, lines, number);
+  });
   out += "],";
   Key(out, "text");
   dravik::AppendJSONString(out, lines);
