@@ -38,3 +38,20 @@ test('yt-dlp\'s option parser takes the hostile words as they are', { skip: hasY
   assert.equal(seen.pop(), '');
   assert.deepEqual(seen, argv);
 });
+
+const ytDlp = '/usr/bin/yt-dlp';
+
+test('yt-dlp writes the file the configured output template names', { skip: fs.existsSync(ytDlp) ? false : `no ${ytDlp}` }, () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dravik-'));
+  fs.mkdirSync(path.join(dir, 'media'));
+  fs.writeFileSync(path.join(dir, 'media', 'clip.mp4'), Buffer.alloc(4096, 1));
+  const config = {
+    general: { ignore_config: true },
+    network: { enable_file_urls: true },
+    filesystem: { output: "downloads/%(title)s [%(id)s] it's \"done\" & 100%%.%(ext)s" },
+    verbosity_simulation: { quiet: true },
+  };
+  const run = spawnSync(ytDlp, [...toArgv(config), `file://${dir}/media/clip.mp4`], { cwd: dir, encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  assert.deepEqual(fs.readdirSync(path.join(dir, 'downloads')), ['clip [clip] it\'s "done" & 100%.mp4']);
+});
