@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The C interface of the WebAssembly module: a text in, one JSON result out. JavaScript copies the
 // text into memory from dravik_alloc, calls dravik_call, and parses the result, which stays valid
-// until the next call. Nothing here throws: the library reports every failure as a value.
+// until the next call. The library reports every failure of the text as a value; running out of
+// memory aborts the module, and the JavaScript side then starts a new one.
 #include <dravik/dravik.hpp>
 
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
