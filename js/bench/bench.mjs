@@ -36,23 +36,25 @@ console.log(`w1.json           ${Buffer.byteLength(w1)} bytes`);
 
 const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
 
-// From import to the first result, in a fresh process each time; the ES entry and the CommonJS one
-// taken in turns.
+// From import to the first result, in a fresh process each time; the ES entry, the CommonJS one and
+// the import of an empty module (what Node itself takes) in turns.
+fs.writeFileSync(path.join(folder, 'empty.mjs'), 'export {};\n');
 const probes = {
+  'empty module': "const t0 = performance.now(); await import('./empty.mjs'); console.log(performance.now() - t0);",
   import: "const t0 = performance.now(); const { toArgv } = await import('dravik'); toArgv(process.argv[1], { lenient: true, validate: false }); console.log(performance.now() - t0);",
   require: "const t0 = performance.now(); const { toArgv } = require('dravik'); toArgv(process.argv[1], { lenient: true, validate: false }); console.log(performance.now() - t0);",
 };
-const times = { import: [], require: [] };
+const times = Object.fromEntries(Object.keys(probes).map((name) => [name, []]));
 for (let i = 0; i < 21; ++i) {
   for (const [name, code] of Object.entries(probes)) {
-    const args = name === 'import' ? ['--input-type=module', '-e', code, w1] : ['-e', code, w1];
+    const args = name === 'require' ? ['-e', code, w1] : ['--input-type=module', '-e', code, w1];
     const run = spawnSync(process.execPath, args, { cwd: folder, encoding: 'utf8' });
     if (run.status !== 0) throw new Error(run.stderr);
     times[name].push(Number(run.stdout.trim() || NaN));
   }
 }
 for (const [name, values] of Object.entries(times)) {
-  console.log(`${name.padEnd(7)} to first  ${median(values).toFixed(2)} ms (median of ${values.length})`);
+  console.log(`${name.padEnd(12)} to first  ${median(values).toFixed(2)} ms (median of ${values.length})`);
 }
 
 // The conversions, in one process after a warm-up, each in batches taken in turns.
