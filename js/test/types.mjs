@@ -24,8 +24,8 @@ if (install.status !== 0) {
 const tsc = path.join(folder, 'node_modules', 'typescript', 'bin', 'tsc');
 function compile(name) {
   fs.copyFileSync(path.join(here, 'types', name), path.join(folder, name));
-  const args = [tsc, '--noEmit', '--strict', '--module', 'node16', '--moduleResolution', 'node16', '--types', 'node', name];
-  return spawnSync(process.execPath, args.filter((a, i) => !(a === '--types' || args[i - 1] === '--types')), { cwd: folder, encoding: 'utf8' });
+  const args = [tsc, '--noEmit', '--strict', '--module', 'node16', '--moduleResolution', 'node16', name];
+  return spawnSync(process.execPath, args, { cwd: folder, encoding: 'utf8' });
 }
 
 let failed = false;
