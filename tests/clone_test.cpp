@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dravik/config.hpp"
+#include "dravik/number_text.hpp"
 #include "dravik/table/table.hpp"
 
 namespace dravik {
@@ -97,6 +98,11 @@ TEST(WriteJSON, NumbersInShortestRoundTripForm) {
     FlagConfig config;
     config.Network.SocketTimeout = c.value;
     EXPECT_EQ(WriteJSON(config), std::string(R"({"network":{"socket_timeout":)") + c.json + "}}") << c.json;
+    if (std::isfinite(c.value)) {
+      // The form of standard libraries without std::to_chars for double.
+      char buf[number_text::kShortestSize];
+      EXPECT_EQ(std::string(buf, number_text::ShortestPlainOrScientific(buf, c.value)), c.json);
+    }
   }
 }
 

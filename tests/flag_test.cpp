@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "dravik/flag.hpp"
+#include "dravik/number_text.hpp"
 
 namespace dravik {
 namespace {
@@ -126,6 +132,9 @@ TEST(NumberText, Table) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatNumber(c.value), c.text) << "value " << c.text;
+    string fallback;
+    number_text::AppendNumberByFallback(fallback, c.value);
+    EXPECT_EQ(fallback, c.text) << "fallback, value " << c.text;
     string out = "[";
     AppendArgText(out, ArgView{c.value});
     EXPECT_EQ(out, string("[") + c.text);
@@ -138,8 +147,50 @@ TEST(NumberText, ReadsBackExactly) {
                            1e-4 * 1.0000000000000002, DBL_MIN, std::nextafter(1.0, 2.0)};
   for (double v : values) {
     EXPECT_EQ(std::stod(FormatNumber(v)), v) << FormatNumber(v);
+    string fallback;
+    number_text::AppendNumberByFallback(fallback, v);
+    EXPECT_EQ(fallback, FormatNumber(v));
   }
 }
+
+#if DRAVIK_DOUBLE_TO_CHARS
+// The fallback for standard libraries without std::to_chars for double writes what it writes, in
+// both of its forms: on doubles of any bits, and on those just around powers of two and ten, where
+// the closest digits of a length are not always the ones that read back.
+TEST(NumberText, FallbackWritesWhatToCharsWrites) {
+  std::vector<double> values;
+  std::mt19937_64 random(20270103);
+  while (values.size() < 30000) {
+    const double v = std::bit_cast<double>(random());
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  for (int e = -1074; e <= 1023; ++e) {
+    const double power = std::ldexp(1.0, e);
+    values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, DBL_MAX)});
+  }
+  for (int e = -323; e <= 308; ++e) {
+    const double power = std::strtod(("1e" + std::to_string(e)).c_str(), nullptr);
+    values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, DBL_MAX)});
+  }
+  values.insert(values.end(), {0.0, -0.0, 5e-324, DBL_MIN, DBL_MAX, 9007199254740993.0, 123456789012345680.0});
+  int failures = 0;
+  for (const double v : values) {
+    char want[64];
+    char got[64];
+    const auto scientific = std::to_chars(want, want + sizeof want, v, std::chars_format::scientific);
+    if (v != 0) {
+      const string expected(want, scientific.ptr);
+      const string actual(got, number_text::ShortestScientific(got, v));
+      if (expected != actual && ++failures <= 10) ADD_FAILURE() << expected << " scientific, fallback " << actual;
+    }
+    const auto plain = std::to_chars(want, want + sizeof want, v);
+    const string expected(want, plain.ptr);
+    const string actual(got, number_text::ShortestPlainOrScientific(got, v));
+    if (expected != actual && ++failures <= 10) ADD_FAILURE() << expected << " plain, fallback " << actual;
+  }
+  EXPECT_EQ(failures, 0);
+}
+#endif
 
 class FlagsTest : public ::testing::Test {
  protected:

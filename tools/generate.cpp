@@ -5,6 +5,7 @@
 //   generate strict-schema [OUTPUT]   the same with every key that selects nothing refused
 //   generate options [OUTPUT]         the reference of every group and member, in Markdown
 //   generate dict [OUTPUT]            the fuzzing dictionary: every key, JSON tokens and command words
+//   generate typescript [OUTPUT]      the TypeScript declarations of a configuration (typescript.cpp)
 //
 // Without OUTPUT the text goes to standard output. Each output is one entry of kOutputs; a new one
 // is a function that returns its text and a line there (and one in tools/CMakeLists.txt).
@@ -26,6 +27,7 @@
 #include "dravik/table/kinds.hpp"
 #include "dravik/table/rules_table.hpp"
 #include "dravik/table/table.hpp"
+#include "typescript.hpp"
 
 namespace {
 
@@ -525,6 +527,7 @@ constexpr Output kOutputs[] = {
     {"strict-schema", StrictSchema},
     {"options", Options},
     {"dict", Dictionary},
+    {"typescript", TypeScript},
 };
 
 int Usage() {

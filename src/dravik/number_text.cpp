@@ -3,44 +3,119 @@
 //
 // std::to_chars in scientific form gives the shortest digits that read back as the same double,
 // independent of the locale; they are then laid out as scientific or plain decimal by the size of
-// the decimal exponent.
+// the decimal exponent. Where the standard library has no std::to_chars for double, the fallback
+// below finds the same digits.
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
 #include "dravik/flag.hpp"
+#include "dravik/json/number.hpp"
 #include "dravik/number_text.hpp"
 
 namespace dravik {
 
 namespace {
 
-// Longest scientific text of a double: "-1.7976931348623157e+308" is 24 characters.
-constexpr std::size_t kBufferSize = 32;
+constexpr std::size_t kBufferSize = number_text::kShortestSize;
 
-}  // namespace
+// A finite nonzero double as the decimal digits d.ddd (without the point) and a decimal exponent.
+struct Scientific {
+  bool negative = false;
+  char digits[kBufferSize] = {};
+  int count = 0;
+  int exponent = 0;
+};
 
-void AppendNumber(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "NaN";
-    return;
+// "[-]d[.ddd]e±XX", as printf's %e and to_chars' scientific form write it.
+char* Write(char* p, const Scientific& s) {
+  if (s.negative) *p++ = '-';
+  *p++ = s.digits[0];
+  if (s.count > 1) {
+    *p++ = '.';
+    for (int i = 1; i < s.count; ++i) *p++ = s.digits[i];
   }
-  if (std::isinf(value)) {
-    out += value < 0 ? "-Inf" : "+Inf";
-    return;
-  }
-  if (value == 0) {
-    out += std::signbit(value) ? "-0" : "0";
-    return;
-  }
+  *p++ = 'e';
+  *p++ = s.exponent < 0 ? '-' : '+';
+  const int magnitude = s.exponent < 0 ? -s.exponent : s.exponent;
+  if (magnitude >= 100) *p++ = static_cast<char>('0' + magnitude / 100);
+  *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  return p;
+}
 
-  char buf[kBufferSize];
-  const auto [end, ec] = std::to_chars(buf, buf + kBufferSize, value, std::chars_format::scientific);
-  if (ec != std::errc()) {
-    return;  // cannot happen: the buffer holds every double
-  }
+// Read by the JSON reader's own parser, which rounds correctly whatever the locale.
+bool ReadsBack(const Scientific& s, double value) {
+  char text[kBufferSize];
+  const json::NumberToken token{text, Write(text, s), false};
+  double back = 0;
+  return json::ToDouble(token, back) && back == value;
+}
 
+// `value` correctly rounded to `precision` + 1 significant digits.
+Scientific Rounded(double value, int precision) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.*e", precision, value);
+  const char* p = text;
+  const char* const end = text + (n > 0 && static_cast<std::size_t>(n) < sizeof text ? n : 0);
+  Scientific s;
+  if (p < end && *p == '-') {
+    s.negative = true;
+    ++p;
+  }
+  // The point is the locale's; only the digits are taken.
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9' && s.count < static_cast<int>(kBufferSize)) s.digits[s.count++] = *p;
+  }
+  if (p < end) ++p;  // the 'e'
+  const bool exponent_negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  for (; p < end; ++p) s.exponent = s.exponent * 10 + (*p - '0');
+  if (exponent_negative) s.exponent = -s.exponent;
+  return s;
+}
+
+// `s` one unit up or down in its last digit with as many digits; false where the number of
+// digits would change (such values have fewer digits, and were tried before).
+bool Step(Scientific& s, bool up) {
+  for (int i = s.count - 1; i >= 0; --i) {
+    char& d = s.digits[i];
+    if (up ? d != '9' : d != '0') {
+      d = static_cast<char>(up ? d + 1 : d - 1);
+      return s.digits[0] != '0';
+    }
+    d = up ? '0' : '9';
+  }
+  return false;
+}
+
+Scientific ShortestDigits(double value) {
+  // The correctly rounded digits of the fewest that read back. Just above a power of two the
+  // doubles below lie closer than those above, so the closest digits of a length may miss while
+  // a neighbour of the same length reads back; to_chars takes that neighbour.
+  Scientific s;
+  for (int precision = 0; precision <= 16; ++precision) {
+    s = Rounded(value, precision);
+    if (ReadsBack(s, value)) break;
+    Scientific down = s;
+    if (Step(down, false) && ReadsBack(down, value)) {
+      s = down;
+      break;
+    }
+    Scientific up = s;
+    if (Step(up, true) && ReadsBack(up, value)) {
+      s = up;
+      break;
+    }
+  }
+  while (s.count > 1 && s.digits[s.count - 1] == '0') --s.count;
+  return s;
+}
+
+// Lays out the scientific text [buf, end) of a finite nonzero double by its decimal exponent.
+void AppendLaidOut(std::string& out, const char* buf, const char* end) {
   // Split "[-]d[.ddd]e±x" into the sign, the digits without the point, and the exponent.
   const char* p = buf;
   const bool negative = *p == '-';
@@ -90,6 +165,84 @@ void AppendNumber(std::string& out, double value) {
   out.append(digits, whole);
   out += '.';
   out.append(digits + whole, count - whole);
+}
+
+}  // namespace
+
+namespace number_text {
+
+char* ShortestScientific(char* first, double value) { return Write(first, ShortestDigits(value)); }
+
+char* ShortestPlainOrScientific(char* first, double value) {
+  const Scientific s = ShortestDigits(value);
+  const int count = s.count;
+  const int exponent = s.exponent;
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const int scientific = count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+  const int plain = exponent < 0 ? 1 - exponent + count                             // 0.000ddd
+                                 : (count > exponent + 1 ? count + 1 : exponent + 1);  // ddd.dd or ddd000
+  if (scientific < plain) return Write(first, s);
+  char* p = first;
+  if (s.negative) *p++ = '-';
+  if (exponent < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i) *p++ = '0';
+    for (int i = 0; i < count; ++i) *p++ = s.digits[i];
+    return p;
+  }
+  if (count <= exponent + 1) {
+    // An integer: to_chars writes its exact digits, not the shortest ones padded with zeros.
+    char text[kBufferSize + 8];
+    const int n = std::snprintf(text, sizeof text, "%.0f", std::fabs(value));
+    for (int i = 0; i < n && i < static_cast<int>(sizeof text); ++i) *p++ = text[i];
+    return p;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (i == exponent + 1) *p++ = '.';
+    *p++ = s.digits[i];
+  }
+  return p;
+}
+
+}  // namespace number_text
+
+namespace {
+
+// Writes the special values; false for a finite nonzero double.
+bool AppendSpecial(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value < 0 ? "-Inf" : "+Inf";
+  } else if (value == 0) {
+    out += std::signbit(value) ? "-0" : "0";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppendNumber(std::string& out, double value) {
+  if (AppendSpecial(out, value)) return;
+  char buf[kBufferSize];
+#if DRAVIK_DOUBLE_TO_CHARS
+  const auto [end, ec] = std::to_chars(buf, buf + kBufferSize, value, std::chars_format::scientific);
+  if (ec != std::errc()) {
+    return;  // cannot happen: the buffer holds every double
+  }
+  AppendLaidOut(out, buf, end);
+#else
+  AppendLaidOut(out, buf, number_text::ShortestScientific(buf, value));
+#endif
+}
+
+void number_text::AppendNumberByFallback(std::string& out, double value) {
+  if (AppendSpecial(out, value)) return;
+  char buf[kBufferSize];
+  AppendLaidOut(out, buf, number_text::ShortestScientific(buf, value));
 }
 
 std::string FormatNumber(double value) {

@@ -11,6 +11,7 @@
 
 #include "dravik/config.hpp"
 #include "dravik/json/utf8.hpp"
+#include "dravik/number_text.hpp"
 #include "dravik/table/kinds.hpp"
 #include "dravik/table/table.hpp"
 
@@ -22,8 +23,12 @@ template <class T>
 void AppendDecimal(std::string& out, T value) {
   // Room for the longest shortest-form double, "-2.2250738585072014e-308", and any int64.
   char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  if (ec == std::errc()) out.append(buf, static_cast<std::size_t>(end - buf));
+  if constexpr (std::is_floating_point_v<T> && !DRAVIK_DOUBLE_TO_CHARS) {
+    out.append(buf, number_text::ShortestPlainOrScientific(buf, value));
+  } else {
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec == std::errc()) out.append(buf, static_cast<std::size_t>(end - buf));
+  }
 }
 
 }  // namespace
