@@ -24,9 +24,14 @@ export interface Diagnostic {
   /** In bytes from the start. */
   offset?: number;
   message: string;
-  /** The key probably meant. */
+  /** The path of the key probably meant ("network.force_ipv_4"). */
   suggestion: string | null;
+  /** A hint, such as what to write instead. */
   note: string | null;
+  /** Where the note points, from 1; only for a text or its bytes, and only with a note. */
+  noteLine?: number;
+  noteColumn?: number;
+  noteOffset?: number;
   /** "group.key" of each member involved. */
   members: string[];
 }

@@ -86,21 +86,30 @@ function diagnostic(d, positions) {
   out.message = d.message;
   out.suggestion = d.suggestion === '' ? null : d.suggestion;
   out.note = d.note === '' ? null : d.note;
+  if (positions && d.noteWhere) {
+    out.noteLine = d.noteWhere.line;
+    out.noteColumn = d.noteWhere.column;
+    out.noteOffset = d.noteWhere.offset;
+  }
   out.members = d.members;
   return out;
 }
 
-// "LINE:COLUMN: error: MESSAGE" per diagnostic, as dravik-args prints them after the file name.
+// The lines dravik-args prints for the diagnostics, each without the file name that starts it:
+// "LINE:COLUMN: error: MESSAGE", and "LINE:COLUMN: note: NOTE" after one that has a note.
 function describe(diagnostics) {
-  return diagnostics
-    .map((d) => (d.line !== undefined ? `${d.line}:${d.column}: ` : '') + `${d.severity}: ${d.message}`)
-    .join('\n');
+  const lines = [];
+  for (const d of diagnostics) {
+    lines.push((d.line !== undefined ? `${d.line}:${d.column}: ` : '') + `${d.severity}: ${d.message}`);
+    if (d.note !== null) lines.push((d.noteLine !== undefined ? `${d.noteLine}:${d.noteColumn}: ` : '') + `note: ${d.note}`);
+  }
+  return lines.join('\n');
 }
 
 // A reading error as a thrown DravikError, with its one diagnostic.
 function readError(error, positions) {
   const d = diagnostic(
-    { severity: 'error', path: '', where: error.where, message: error.reason, suggestion: '', note: '', members: [] },
+    { severity: 'error', path: '', where: error.where, message: error.reason, suggestion: '', note: '', noteWhere: null, members: [] },
     positions,
   );
   return new DravikError(error.message, [d]);

@@ -3,6 +3,7 @@
 // text into memory from dravik_alloc, calls dravik_call, and parses the result, which stays valid
 // until the next call. The library reports every failure of the text as a value; running out of
 // memory aborts the module, and the JavaScript side then starts a new one.
+#include <dravik/diagnostics.hpp>
 #include <dravik/dravik.hpp>
 
 #include <cstddef>
@@ -12,8 +13,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "diagnose_shim.hpp"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
@@ -74,6 +73,10 @@ void Diagnostics(std::string& out, const std::vector<dravik::Diagnostic>& diagno
     out += ',';
     Key(out, "note");
     dravik::AppendJSONString(out, d.Note);
+    out += ',';
+    // dravik-args prints the note at the diagnostic's place unless it names another.
+    Key(out, "noteWhere");
+    Position(out, d.Note.empty() ? std::nullopt : d.NoteWhere ? d.NoteWhere : d.Where);
     out += ',';
     Key(out, "members");
     out += '[';

@@ -22,10 +22,15 @@ test('positions only for a text or bytes; an object has its paths', () => {
   const [fromObject] = check({ network: { force_ipv4: true } }).diagnostics;
   assert.deepEqual(fromObject, {
     severity: 'error', path: 'network.force_ipv4', message: 'network.force_ipv4: unknown key; did you mean force_ipv_4?',
-    suggestion: 'force_ipv_4', note: null, members: [],
+    suggestion: 'network.force_ipv_4', note: null, members: [],
   });
   const [fromText] = check('{"network": {"force_ipv4": true}}').diagnostics;
   assert.deepEqual([fromText.line, fromText.column, fromText.offset], [1, 14, 13]);
+  // A note points at a place of its own only in a text.
+  const [comma] = check('{"general": {"no_update": true,\n}}').diagnostics;
+  assert.deepEqual([comma.line, comma.column, comma.noteLine, comma.noteColumn, comma.noteOffset], [2, 1, 1, 31, 30]);
+  const [number] = check({ download: { retries: 10 } }).diagnostics;
+  assert.deepEqual([number.note, 'line' in number, 'noteLine' in number], ['this member takes a text: write "10"', false, false]);
 });
 
 test('toArgv refuses what dravik-args refuses; lenient and validate loosen it', () => {
@@ -33,7 +38,8 @@ test('toArgv refuses what dravik-args refuses; lenient and validate loosen it', 
     assert.ok(error instanceof DravikError && error instanceof Error);
     assert.equal(error.name, 'DravikError');
     assert.equal(error.diagnostics.length, 1);
-    assert.deepEqual(error.diagnostics[0].members, ['video_selection.no_playlist', 'video_selection.yes_playlist']);
+    // The member whose flag would not reach yt-dlp, then the one that wins.
+    assert.deepEqual(error.diagnostics[0].members, ['video_selection.yes_playlist', 'video_selection.no_playlist']);
     assert.match(error.message, /^error: video_selection\.no_playlist and video_selection\.yes_playlist both set/);
     return true;
   });
@@ -83,7 +89,8 @@ test('validate gives the library\'s field-level errors', () => {
 
 test('bytes that are not UTF-8 reach the reader as they are', () => {
   const bytes = Buffer.from('{"filesystem": {"output": "caf\xe9"}}', 'latin1');
-  assert.deepEqual(toArgv(bytes), ['--output', 'caf\ufffd']);
+  assert.throws(() => toArgv(bytes), { message: /^1:27: error: filesystem\.output: bytes that are not UTF-8 would reach yt-dlp as U\+FFFD/ });
+  assert.deepEqual(toArgv(bytes, { lenient: true }), ['--output', 'caf\ufffd']);
   // A text given as a string is UTF-8 already: the same character arrives.
   assert.deepEqual(toArgv('{"filesystem": {"output": "café"}}'), ['--output', 'café']);
 });

@@ -12,16 +12,124 @@ const source = process.env.DRAVIK_SOURCE_DIR;
 assert.ok(source, 'DRAVIK_SOURCE_DIR names the source tree');
 const data = (...parts) => fs.readFileSync(path.join(source, 'tests', ...parts));
 
-// The diagnostics as dravik-args prints them, without the file name.
-function printed(run) {
+// What dravik-args prints on standard error for diagnostics, without the file name that starts each
+// line.
+const printed = (diagnostics) => diagnostics.map((d) => {
+  let line = `${d.line}:${d.column}: ${d.severity}: ${d.message}\n`;
+  if (d.note !== null) line += `${d.noteLine}:${d.noteColumn}: note: ${d.note}\n`;
+  return line;
+}).join('');
+
+// dravik-args's options as toArgv's.
+const OPTIONS = { '--lenient': { lenient: true }, '--no-validate': { validate: false }, '--strict': {} };
+const options = (args) => Object.assign({}, ...args.map((a) => OPTIONS[a]));
+
+// A configuration through the package as dravik-args takes it: the argument vector or null where it
+// refuses, and what it prints on standard error. The message of the error thrown is that text, and
+// check gives the same diagnostics without throwing.
+function run(config, args = []) {
+  const checked = check(config, options(args));
+  let argv = null;
   try {
-    run();
+    argv = toArgv(config, options(args));
   } catch (error) {
     assert.ok(error instanceof DravikError, String(error));
-    return error.diagnostics.map((d) => `${d.line}:${d.column}: ${d.severity}: ${d.message}\n`).join('');
+    assert.deepEqual(error.diagnostics, checked.diagnostics);
+    assert.equal(`${error.message}\n`, printed(error.diagnostics));
   }
-  assert.fail('no DravikError');
+  assert.equal(checked.ok, argv !== null);
+  return { argv, err: printed(checked.diagnostics) };
 }
+
+const both = (first, second, id) => `${first} and ${second} both set the yt-dlp option ${id}; only the first would reach yt-dlp`;
+const typos = `{
+  "genral": {"no_update": true},
+  "network": {"force_ipv4": true, "proxy": "p"},
+  "authentication": {"cookies": "c.txt"},
+  "post_processing": {"replace_in_metadata": [{"fields": "t", "regex": "a", "replace": "b"},
+                                              {"field": "title", "regex": "a", "replace": "b"}]}
+}`;
+const typoDiagnostics = (level) =>
+  `2:3: ${level}: genral: unknown group; did you mean general?\n` +
+  `3:15: ${level}: network.force_ipv4: unknown key; did you mean force_ipv_4?\n` +
+  `4:22: ${level}: authentication.cookies: unknown key; did you mean filesystem.cookies?\n` +
+  `6:48: ${level}: post_processing.replace_in_metadata[1].field: unknown field; did you mean fields?\n`;
+const nul = '{"general": {"default_search": "a\\u0000b"}, "video_selection": {"match_filters": ["x", "\\u0000"]}}';
+const nulErrors =
+  '1:32: error: general.default_search: argument 1 of --default-search holds a NUL byte, which no command line can carry\n' +
+  '1:88: error: video_selection.match_filters[1]: argument 1 of --match-filters holds a NUL byte, which no command line can carry\n';
+
+// The cases of dravik-args's own tests that concern the configuration: its options, the input (a file
+// of its test data, or a text whose \xNN are bytes), the argument vector of -f json or null where it
+// refuses, and what it prints on standard error.
+const file = (name) => ({ file: name });
+const CASES = [
+  [[], file('small.json'), ['--no-update', '--output', '%(title)s [%(id)s].%(ext)s', '--print-to-file', '%(title)s', ''], ''],
+  [[], '', null, '1:1: error: unexpected end of input\n'],
+  [[], '{\n  "general": {,}\n}', null, "2:15: error: expected a string key, found ','\n"],
+  [[], file('bad.json'), null, '3:18: error: general.no_update: expected true, false or null, found a string\n'],
+  [[], '{"general": {"no_update": true,\n}}', null,
+    "2:1: error: expected a string key, found '}'\n1:31: note: JSON allows no comma before '}'; remove this one\n"],
+  [[], '{"download": {"retries": 10}}', null,
+    '1:26: error: download.retries: expected a string or null, found a number\n1:26: note: this member takes a text: write "10"\n'],
+  [[], typos, null, typoDiagnostics('error')],
+  [['--lenient'], typos, ['--proxy', 'p', '--replace-in-metadata', 't', 'a', 'b', '--replace-in-metadata', '', 'a', 'b'], typoDiagnostics('warning')],
+  [['--strict', '--no-validate'], typos, null, typoDiagnostics('error')],
+  [[], '{"network":{"force_ipv4":true}}', null, '1:13: error: network.force_ipv4: unknown key; did you mean force_ipv_4?\n'],
+  [['--strict'], '{"network": {"proxy": "p"}}', ['--proxy', 'p'], ''],
+  [[], '{"general": {"ignroe_errors": true}}', null, '1:14: error: general.ignroe_errors: unknown key; did you mean ignore_errors?\n'],
+  [[], '{"no_update": true}', null, '1:2: error: no_update: unknown group; did you mean general.no_update?\n'],
+  [[], '{"filesystem": {"ForceIPv4": true}}', null, '1:17: error: filesystem.ForceIPv4: unknown key; did you mean network.force_ipv_4?\n'],
+  [['--lenient'], '{"verbosity_simulation": {"print_to_file": [null, {"templte": "t", "file": "f"}]}}', ['--print-to-file', '', 'f'],
+    '1:52: warning: verbosity_simulation.print_to_file[1].templte: unknown field; did you mean template?\n'],
+  [[], '{"general": {"bogus": 1}, "foo": {"bar": [{"baz": 1}]}}', null, '1:14: error: general.bogus: unknown key\n1:27: error: foo: unknown group\n'],
+  [[], '{"general": {"a.b\\n": 1, "": 2}}', null, '1:14: error: general."a.b\\n": unknown key\n1:26: error: general."": unknown key\n'],
+  [['--lenient'], '{\n\t"general": {"default_search": "\xc3\xa9",\n\n   "x": 1}}', ['--default-search', 'é'], '4:4: warning: general.x: unknown key\n'],
+  [[], file('unknown.json'), null, '3:5: error: general.no_updates: unknown key; did you mean no_update?\n'],
+  [['--lenient'], '{"general": {"no_update": true,\n "no_update": null}, "network": {"proxy": "a"},\n "network": {"proxy": "b"}}', ['--proxy', 'b'],
+    '1:14: warning: general.no_update: set again at 2:2, so this key does nothing\n2:34: warning: network.proxy: set again at 3:14, so this key does nothing\n'],
+  [[], '{"network": {"proxy": "a", "proxy": "b"}}', null, '1:14: error: network.proxy: set again at 1:28, so this key does nothing\n'],
+  [[], '{"GENERAL": {"No_Update": true}}', ['--no-update'],
+    '1:2: warning: GENERAL: matches general only without regard to case; write general\n' +
+    '1:14: warning: general.No_Update: matches no_update only without regard to case; write no_update\n'],
+  [[], '{"$schema": "dravik-config.strict.schema.json"}', [], ''],
+  [[], '{"general": {"$schema": "x"}}', null, '1:14: error: general."$schema": unknown key\n'],
+  [[], '{"filesystem": {"output": "caf\xe9"}}', null,
+    '1:27: error: filesystem.output: bytes that are not UTF-8 would reach yt-dlp as U+FFFD, not as they stand in the file\n'],
+  [['--lenient'], '{"post_processing": {"replace_in_metadata": [null, {"zz": 1, "regex": "\xff"}]}}', ['--replace-in-metadata', '', '\ufffd', ''],
+    '1:53: warning: post_processing.replace_in_metadata[1].zz: unknown field\n' +
+    '1:71: warning: post_processing.replace_in_metadata[1].regex: bytes that are not UTF-8 would reach yt-dlp as U+FFFD, not as they stand in the file\n'],
+  [[], '{"genral": {}, "general": {"no_update": "x"}}', null, '1:41: error: general.no_update: expected true, false or null, found a string\n'],
+  [[], file('conflict.json'), null,
+    `4:5: error: ${both('video_selection.no_playlist', 'video_selection.yes_playlist', 'noplaylist')}\n` +
+    '7:14: error: invalid value for post_processing.fixup: "Force" (expected one of: [never ignore warn detect_or_warn force])\n' +
+    `9:5: error: ${both('post_processing.keep_video', 'post_processing.no_keep_video', 'keepvideo')}\n`],
+  [['--no-validate'], file('conflict.json'), ['--no-playlist', '--keep-video', '--fixup', 'Force'], ''],
+  [[], '{"general": {"ignore_errors": true, "no_abort_on_error": true, "abort_on_error": true}}', null,
+    `1:37: error: ${both('general.ignore_errors', 'general.no_abort_on_error', 'ignoreerrors')}\n` +
+    `1:64: error: ${both('general.ignore_errors', 'general.abort_on_error', 'ignoreerrors')}\n`],
+  [[], '{"general": {"abort_on_error": true}, "general": {"ignore_errors": true}}', null,
+    `1:14: error: ${both('general.ignore_errors', 'general.abort_on_error', 'ignoreerrors')}\n`],
+  [[], '{"video_selection": {"no_playlist": true, "yes_playlist": false}}', ['--no-playlist'], ''],
+  [[], '{"post_processing": {"concat_playlist": "sometimes"}}', null,
+    '1:41: error: invalid value for post_processing.concat_playlist: "sometimes" (expected one of: [never always multi_video])\n'],
+  [[], '{"genral": 1, "video_selection": {"yes_playlist": true, "no_playlist": true}}', null,
+    '1:2: error: genral: unknown group; did you mean general?\n' +
+    `1:35: error: ${both('video_selection.no_playlist', 'video_selection.yes_playlist', 'noplaylist')}\n`],
+  [['--no-validate', '--lenient'], '{"genral": 1, "video_selection": {"yes_playlist": true, "no_playlist": true}}', ['--no-playlist'],
+    '1:2: warning: genral: unknown group; did you mean general?\n'],
+  [[], nul, null, nulErrors],
+  [['--no-validate'], nul, null, nulErrors],
+  // Values yt-dlp's option parser refuses, at the value or the element; the long argument is only
+  // a warning, as in dravik-args's json format.
+  [[], '{"download": {"retries": "ten",\n  "retry_sleep": ["1", "fragment:2", "abc"]},\n "post_processing": {"replace_in_metadata": [null, {"regex": "a\\u0000"}]}}', null,
+    '1:26: error: download.retries: "ten" is not a retry count: yt-dlp takes a whole number (digits with an optional sign), "inf" or "infinite"\n' +
+    '2:38: error: download.retry_sleep[2]: "abc" is not a retry sleep: yt-dlp takes [TYPE:]EXPR with TYPE http, fragment, file_access or extractor, and EXPR a number of seconds, linear=START[:END[:STEP]] or exp=START[:END[:BASE]]\n' +
+    '3:52: error: post_processing.replace_in_metadata[1]: argument 2 of --replace-in-metadata holds a NUL byte, which no command line can carry\n'],
+  [['--no-validate'], '{"download": {"retries": "ten"}}', ['--retries', 'ten'], ''],
+  [[], `{"filesystem": {"output": "${'a'.repeat(140000)}"}}`, ['--output', 'a'.repeat(140000)],
+    '1:27: warning: filesystem.output: argument 1 of --output is 140000 bytes long; exec refuses an argument of 131071 bytes or more\n'],
+];
 
 test('text forms of every member and of the packaged sample are the goldens byte for byte', () => {
   for (const [input, output] of [
@@ -33,50 +141,13 @@ test('text forms of every member and of the packaged sample are the goldens byte
   }
 });
 
-test('argument vectors and diagnostics of dravik-args', () => {
-  const small = data('args', 'data', 'small.json');
-  assert.deepEqual(toArgv(small), JSON.parse('["--no-update","--output","%(title)s [%(id)s].%(ext)s","--print-to-file","%(title)s",""]'));
-  assert.equal(printed(() => toArgv(data('args', 'data', 'bad.json'))),
-    '3:18: error: general.no_update: expected true, false or null, found a string\n');
-  assert.equal(printed(() => toArgv(data('args', 'data', 'conflict.json'))),
-    '4:5: error: video_selection.no_playlist and video_selection.yes_playlist both set the yt-dlp option noplaylist; only the first would reach yt-dlp\n' +
-    '7:5: error: invalid value for post_processing.fixup: "Force" (expected one of: [never ignore warn detect_or_warn force])\n' +
-    '9:5: error: post_processing.keep_video and post_processing.no_keep_video both set the yt-dlp option keepvideo; only the first would reach yt-dlp\n');
-  assert.deepEqual(toArgv(data('args', 'data', 'conflict.json'), { validate: false }), ['--no-playlist', '--keep-video', '--fixup', 'Force']);
-  assert.equal(printed(() => toArgv('{"general": {"default_search": "a\\u0000b"}, "video_selection": {"match_filters": ["x", "\\u0000"]}}')),
-    '1:14: error: general.default_search: argument 1 of --default-search holds a NUL byte, which no command line can carry\n' +
-    '1:65: error: video_selection.match_filters: argument 1 of --match-filters holds a NUL byte, which no command line can carry\n');
-  assert.equal(printed(() => toArgv('')), '1:1: error: unexpected end of input\n');
-  assert.equal(printed(() => toArgv('{\n  "general": {,}\n}')), "2:15: error: expected a string key, found ','\n");
-  assert.equal(printed(() => toArgv('{"genral": {}, "general": {"no_update": "x"}}')),
-    '1:41: error: general.no_update: expected true, false or null, found a string\n');
-});
-
-test('keys that do nothing: what dravik-args warns of, errors unless lenient', () => {
-  const cases = [
-    [data('args', 'data', 'unknown.json'), ['--no-update'], '3:5: %: general.no_updates: unknown key; did you mean no_update?\n'],
-    ['{"general": {"ignroe_errors": true}}', [], '1:14: %: general.ignroe_errors: unknown key; did you mean ignore_errors?\n'],
-    ['{"no_update": true}', [], '1:2: %: no_update: unknown group; did you mean general.no_update?\n'],
-    ['{"filesystem": {"ForceIPv4": true}}', [], '1:17: %: filesystem.ForceIPv4: unknown key; did you mean network.force_ipv_4?\n'],
-    ['{"verbosity_simulation": {"print_to_file": [null, {"templte": "t", "file": "f"}]}}', ['--print-to-file', '', 'f'],
-      '1:52: %: verbosity_simulation.print_to_file[1].templte: unknown field; did you mean template?\n'],
-    ['{"general": {"bogus": 1}, "foo": {"bar": [{"baz": 1}]}}', [], '1:14: %: general.bogus: unknown key\n1:27: %: foo: unknown group\n'],
-    ['{"general": {"a.b\\n": 1, "": 2}}', [], '1:14: %: general."a.b\\n": unknown key\n1:26: %: general."": unknown key\n'],
-    [Buffer.from('{\n\t"general": {"default_search": "\xc3\xa9",\n\n   "x": 1}}', 'latin1'), ['--default-search', 'é'], '4:4: %: general.x: unknown key\n'],
-    ['{"general": {"no_update": true,\n "NO_UPDATE": null}, "network": {"proxy": "a"},\n "Network": {"proxy": "b"}}', ['--proxy', 'b'],
-      '1:14: %: general.no_update: set again at 2:2, so this key does nothing\n2:34: %: network.proxy: set again at 3:14, so this key does nothing\n'],
-    ['{"general": {"$schema": "x"}}', [], '1:14: %: general."$schema": unknown key\n'],
-  ];
-  for (const [text, argv, diagnostics] of cases) {
-    assert.equal(printed(() => toArgv(text)), diagnostics.replaceAll('%', 'error'));
-    assert.deepEqual(toArgv(text, { lenient: true }), argv);
-    const { ok, diagnostics: warnings } = check(text, { lenient: true });
-    assert.equal(ok, true);
-    assert.equal(warnings.map((d) => `${d.line}:${d.column}: ${d.severity}: ${d.message}\n`).join(''), diagnostics.replaceAll('%', 'warning'));
+test('argument vectors and diagnostics as dravik-args gives them, from a text and from its bytes', () => {
+  for (const [args, input, argv, err] of CASES) {
+    const bytes = typeof input === 'string' ? Buffer.from(input, 'latin1') : data('args', 'data', input.file);
+    const name = `${args.join(' ')} ${typeof input === 'string' ? JSON.stringify(input).slice(0, 100) : input.file}`;
+    assert.deepEqual(run(bytes, args), { argv, err }, name);
+    if (bytes.every((b) => b < 0x80)) assert.deepEqual(run(bytes.toString('latin1'), args), { argv, err }, name);
   }
-  // Known without regard to case; editors read $schema.
-  assert.deepEqual(toArgv('{"GENERAL": {"No_Update": true}}'), ['--no-update']);
-  assert.deepEqual(toArgv('{"$schema": "dravik-config.strict.schema.json"}'), []);
 });
 
 test('reading errors with their messages, lines and columns', () => {
