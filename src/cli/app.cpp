@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace dravik::cli {
 
@@ -29,9 +30,34 @@ class LineWriter final : public FlagVisitor {
 
   void Visit(const FlagView& flag) override {
     if (error_) return;
-    line_.clear();
-    AppendText(line_, flag);
-    line_ += '\n';
+    if (!HasLong(flag.Args)) {
+      line_.clear();
+      AppendText(line_, flag);
+      line_ += '\n';
+      Put(line_);
+      Lined();
+      return;
+    }
+    // A long text goes out as it stands, never copied into a line: the text form laid out piece
+    // by piece, as AppendText would, around it.
+    line_.assign("&{");
+    line_ += flag.ID;
+    line_ += ' ';
+    line_ += flag.Flag;
+    line_ += flag.AllowsMultiple ? " true [" : " false [";
+    for (std::size_t i = 0; i < flag.Args.size(); ++i) {
+      if (i > 0) line_ += ' ';
+      const ArgView& arg = flag.Args[i];
+      if (const auto* text = std::get_if<std::string_view>(&arg); text != nullptr && text->size() >= kLong) {
+        PutLong(line_, *text);
+        line_.clear();
+      } else if (std::holds_alternative<Null>(arg)) {
+        line_ += "<nil>";
+      } else {
+        AppendArgText(line_, arg);
+      }
+    }
+    line_ += "]}\n";
     Put(line_);
     Lined();
   }
@@ -50,6 +76,13 @@ class LineWriter final : public FlagVisitor {
     // fixed size and the end as four bytes, both copied without a call; only the text needs one.
     auto lines = [&](std::size_t prefix_room, auto copy_prefix) {
       for (const std::string_view text : texts) {
+        if (text.size() >= kLong) {
+          PutLong(prefix, text);
+          Put(kEnd);
+          Lined();
+          if (error_) return;
+          continue;
+        }
         Reserve(prefix_room + text.size() + kEnd.size() + 1);
         char* out = buffer_.get() + used_;
         copy_prefix(out);
@@ -89,6 +122,19 @@ class LineWriter final : public FlagVisitor {
     Reserve(data.size());
     Append(data);
   }
+  // `head`, then `text` handed on by itself, after what is gathered.
+  void PutLong(std::string_view head, std::string_view text) {
+    if (error_) return;
+    Put(head);
+    Hand();
+    if (!error_) error_ = out_.Write(text);
+  }
+  static bool HasLong(std::span<const ArgView> args) {
+    return std::any_of(args.begin(), args.end(), [](const ArgView& arg) {
+      const auto* text = std::get_if<std::string_view>(&arg);
+      return text != nullptr && text->size() >= kLong;
+    });
+  }
   // Room for `size` more bytes.
   void Reserve(std::size_t size) {
     if (capacity_ - used_ >= size) return;
@@ -106,6 +152,9 @@ class LineWriter final : public FlagVisitor {
 
   // The longest prefix of a run's lines that is copied as a block.
   static constexpr std::size_t kHead = 64;
+  // A text this long is handed on as it stands rather than copied into the buffer, which would
+  // otherwise grow to hold it.
+  static constexpr std::size_t kLong = std::size_t{64} << 10;
 
   Output& out_;
   std::unique_ptr<char[]> buffer_;
