@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,9 +29,143 @@ namespace {
 
 #include "dravik/table/rules_tables.inc"
 
-using Text = std::u32string_view;
-
 // ---- Text as Python reads it ----------------------------------------------------------------
+
+// A view of code points, as std::u32string_view gives them: of an array of them, or of ASCII
+// bytes, each its own code point. Text that is ASCII, which long values nearly always are, is so
+// read where it stands instead of through a copy of four bytes a character.
+class Text {
+ public:
+  static constexpr std::size_t npos = std::u32string_view::npos;
+
+  class iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = char32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = char32_t;
+
+    iterator() = default;
+    iterator(const Text& text, std::size_t at) : narrow_(text.narrow_), wide_(text.wide_), at_(at) {}
+    char32_t operator*() const { return At(at_); }
+    char32_t operator[](difference_type n) const { return At(Moved(n)); }
+    iterator& operator++() { return *this += 1; }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    iterator& operator--() { return *this -= 1; }
+    iterator operator--(int) {
+      iterator old = *this;
+      --*this;
+      return old;
+    }
+    iterator& operator+=(difference_type n) {
+      at_ = Moved(n);
+      return *this;
+    }
+    iterator& operator-=(difference_type n) { return *this += -n; }
+    friend iterator operator+(iterator it, difference_type n) { return it += n; }
+    friend iterator operator+(difference_type n, iterator it) { return it += n; }
+    friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const iterator& a, const iterator& b) {
+      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const iterator& a, const iterator& b) { return a.at_ <=> b.at_; }
+
+   private:
+    std::size_t Moved(difference_type n) const {
+      return static_cast<std::size_t>(static_cast<difference_type>(at_) + n);
+    }
+    char32_t At(std::size_t i) const { return Text::At(narrow_, wide_, i); }
+
+    const char* narrow_ = nullptr;
+    const char32_t* wide_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  constexpr Text() = default;
+  constexpr Text(std::u32string_view wide) : wide_(wide.data()), size_(wide.size()) {}
+  constexpr Text(const char32_t* wide) : Text(std::u32string_view(wide)) {}
+  Text(const std::u32string& wide) : Text(std::u32string_view(wide)) {}
+  // `bytes` must be ASCII.
+  static Text Ascii(std::string_view bytes) {
+    Text out;
+    out.narrow_ = bytes.data();
+    out.size_ = bytes.size();
+    return out;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char32_t operator[](std::size_t i) const { return At(narrow_, wide_, i); }
+  char32_t front() const { return (*this)[0]; }
+  char32_t back() const { return (*this)[size_ - 1]; }
+  iterator begin() const { return iterator(*this, 0); }
+  iterator end() const { return iterator(*this, size_); }
+
+  void remove_prefix(std::size_t n) {
+    if (narrow_ != nullptr) {
+      narrow_ += n;
+    } else {
+      wide_ += n;
+    }
+    size_ -= n;
+  }
+  void remove_suffix(std::size_t n) { size_ -= n; }
+  Text substr(std::size_t pos, std::size_t n = npos) const {
+    if (pos > size_) throw std::out_of_range("Text::substr");
+    Text out = *this;
+    out.remove_prefix(pos);
+    out.size_ = std::min(n, size_ - pos);
+    return out;
+  }
+
+  std::size_t find(char32_t c, std::size_t pos = 0) const {
+    for (std::size_t i = pos; i < size_; ++i) {
+      if ((*this)[i] == c) return i;
+    }
+    return npos;
+  }
+  std::size_t find(Text part, std::size_t pos = 0) const {
+    if (part.size_ > size_) return npos;
+    for (std::size_t i = pos; i + part.size_ <= size_; ++i) {
+      if (substr(i, part.size_) == part) return i;
+    }
+    return npos;
+  }
+  std::size_t rfind(char32_t c, std::size_t pos = npos) const {
+    if (size_ == 0) return npos;
+    for (std::size_t i = std::min(pos, size_ - 1) + 1; i-- > 0;) {
+      if ((*this)[i] == c) return i;
+    }
+    return npos;
+  }
+  std::size_t find_first_not_of(char32_t c, std::size_t pos = 0) const {
+    for (std::size_t i = pos; i < size_; ++i) {
+      if ((*this)[i] != c) return i;
+    }
+    return npos;
+  }
+
+  explicit operator std::u32string() const { return std::u32string(begin(), end()); }
+
+  friend bool operator==(const Text& a, const Text& b) {
+    return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  static char32_t At(const char* narrow, const char32_t* wide, std::size_t i) {
+    return narrow != nullptr ? static_cast<char32_t>(static_cast<unsigned char>(narrow[i])) : wide[i];
+  }
+
+  const char* narrow_ = nullptr;  // set for ASCII bytes
+  const char32_t* wide_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 // The code points of UTF-8 text; a byte that is not UTF-8 becomes a lone surrogate, as Python's
 // surrogateescape makes it of an argument.
@@ -61,6 +197,27 @@ std::u32string Decode(std::string_view bytes) {
   }
   return out;
 }
+
+// The code points of UTF-8 text, read where it stands when it is ASCII and otherwise decoded.
+// Lives as long as the text.
+class CodePoints {
+ public:
+  explicit CodePoints(std::string_view bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+      text_ = Text::Ascii(bytes);
+    } else {
+      wide_ = Decode(bytes);
+      text_ = wide_;
+    }
+  }
+  CodePoints(const CodePoints&) = delete;
+  CodePoints& operator=(const CodePoints&) = delete;
+  operator Text() const { return text_; }
+
+ private:
+  std::u32string wide_;
+  Text text_;
+};
 
 bool IsSpace(char32_t c) {
   return std::find(std::begin(kPythonSpaces), std::end(kPythonSpaces), c) != std::end(kPythonSpaces);
@@ -119,28 +276,29 @@ bool Equals(Text t, std::string_view ascii) {
 
 // ASCII letters lowered, as str.lower() does them; the Kelvin sign lowers to k. Other code points
 // stay, which is right for comparing with ASCII names: none of them lowers to an ASCII letter.
+char32_t LowerOf(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 32;
+  if (c == 0x212A) return U'k';
+  return c;
+}
 std::u32string Lower(Text t) {
   std::u32string out(t);
-  for (char32_t& c : out) {
-    if (c >= U'A' && c <= U'Z')
-      c += 32;
-    else if (c == 0x212A)
-      c = U'k';
-  }
+  for (char32_t& c : out) c = LowerOf(c);
   return out;
 }
 // str.upper() for comparing with ASCII names: the dotless i uppers to I, the long s to S.
-std::u32string Upper(Text t) {
-  std::u32string out(t);
-  for (char32_t& c : out) {
-    if (c >= U'a' && c <= U'z')
-      c -= 32;
-    else if (c == 0x131)
-      c = U'I';
-    else if (c == 0x17F)
-      c = U'S';
-  }
-  return out;
+char32_t UpperOf(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 32;
+  if (c == 0x131) return U'I';
+  if (c == 0x17F) return U'S';
+  return c;
+}
+// Equals of `t` with its code points mapped by `map` (LowerOf, UpperOf), without a copy of it.
+template <class Map>
+bool EqualsMapped(Text t, std::string_view ascii, Map map) {
+  return t.size() == ascii.size() && std::equal(t.begin(), t.end(), ascii.begin(), [&](char32_t a, char b) {
+           return map(a) == static_cast<char32_t>(static_cast<unsigned char>(b));
+         });
 }
 
 // Python's \w: what str.isalnum() takes, and _.
@@ -287,8 +445,8 @@ Message Retries(std::string_view value, Text t) {
 // Byte quantities (parse_bytes): a number, then optionally a unit of K, M, G, T, P, E, Z or Y,
 // in either case.
 Message Bytes(std::string_view value, Text t) {
-  const std::u32string up = Upper(t);
-  const Text u = up;
+  // Uppered only where a unit is looked for: that changes no digit, '.' or white space.
+  const Text u = t;
   std::size_t i = 0;
   std::string number = TakeDigits(u, i, true);
   bool ok = !number.empty();
@@ -302,7 +460,7 @@ Message Bytes(std::string_view value, Text t) {
   if (ok && i < u.size()) {
     while (i < u.size() && IsSpace(u[i])) ++i;
     static constexpr std::u32string_view kUnits = U"KMGTPEZY";
-    const std::size_t unit = i < u.size() ? kUnits.find(u[i]) : std::u32string_view::npos;
+    const std::size_t unit = i < u.size() ? kUnits.find(UpperOf(u[i])) : std::u32string_view::npos;
     ok = unit != std::u32string_view::npos && i + 1 == u.size();
     power = static_cast<int>(unit) + 1;
   }
@@ -744,10 +902,10 @@ Message TVProvider(std::string_view value, Text) {
 Message NameSet(std::string_view value, Text t, std::initializer_list<std::string_view> names, std::string_view what) {
   for (std::size_t from = 0;;) {
     const std::size_t comma = t.find(U',', from);
-    const std::u32string lowered = Lower(t.substr(from, comma == Text::npos ? Text::npos : comma - from));
-    Text name = Strip(lowered);
+    // Lowered only where compared: lowering changes neither white space nor '-'.
+    Text name = Strip(t.substr(from, comma == Text::npos ? Text::npos : comma - from));
     if (!name.empty() && name.front() == U'-') name.remove_prefix(1);
-    if (std::none_of(names.begin(), names.end(), [&](std::string_view n) { return Equals(name, n); })) {
+    if (std::none_of(names.begin(), names.end(), [&](std::string_view n) { return EqualsMapped(name, n, LowerOf); })) {
       std::string list;
       for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
       return Quote(value) + " is not a list of " + std::string(what) + ": yt-dlp takes names separated by commas, " +
@@ -827,15 +985,14 @@ Message FormatSort(std::string_view value, Text t) {
 
 // --cookies-from-browser BROWSER[+KEYRING][:PROFILE][::CONTAINER].
 bool IsBrowser(Text name) {
-  const std::u32string lowered = Lower(name);
   for (std::string_view b : {"brave", "chrome", "chromium", "edge", "firefox", "opera", "safari", "vivaldi"}) {
-    if (Equals(lowered, b)) return true;
+    if (EqualsMapped(name, b, LowerOf)) return true;
   }
   return false;
 }
 bool IsKeyring(Text keyring) {
-  const std::u32string upper = Upper(keyring);
-  return Equals(upper, "BASICTEXT") || Equals(upper, "GNOMEKEYRING") || Equals(upper, "KWALLET");
+  return EqualsMapped(keyring, "BASICTEXT", UpperOf) || EqualsMapped(keyring, "GNOMEKEYRING", UpperOf) ||
+         EqualsMapped(keyring, "KWALLET", UpperOf);
 }
 // Whether `s` is \s*.+ in full, where "." takes no line feed.
 bool AnyTail(Text s) {
@@ -928,6 +1085,7 @@ Message GeoCode(std::string_view value, Text t) {
 struct Keyed {
   std::vector<std::u32string> keys;
   Text value;
+  std::size_t colon = 0;  // where the ":" before the value stands
 };
 // With `ran_out`, also tells whether the keys failed only for want of more text.
 std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> names, bool multiple,
@@ -962,6 +1120,7 @@ std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> n
     const std::size_t lf = after.find(U'\n');
     if (lf != Text::npos && lf + 1 != after.size()) return std::nullopt;
     out.value = after.substr(0, lf);
+    out.colon = i;
     return out;
   }
 }
@@ -973,7 +1132,7 @@ void LastPerKey(const std::vector<std::string>& list, std::initializer_list<std:
                 std::string_view default_key, Check&& check) {
   std::map<std::u32string, std::size_t> last;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::u32string text = Decode(list[i]);
+    const CodePoints text(list[i]);
     const std::optional<Keyed> keyed = SplitKeys(text, names, true);
     if (!keyed) {
       last[std::u32string(default_key.begin(), default_key.end())] = i;
@@ -987,7 +1146,7 @@ void LastPerKey(const std::vector<std::string>& list, std::initializer_list<std:
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   for (std::size_t i : kept) {
-    const std::u32string text = Decode(list[i]);
+    const CodePoints text(list[i]);
     const std::optional<Keyed> keyed = SplitKeys(text, names, true);
     check(i, keyed ? keyed->value : Text(text));
   }
@@ -1196,7 +1355,7 @@ std::string_view AfterKeys(std::string_view t, std::initializer_list<std::string
     keyed = SplitKeys(prefix, names, multiple);
   }
   if (!keyed) return t;
-  const std::size_t colon = static_cast<std::size_t>(keyed->value.data() - prefix.data()) - 1;
+  const std::size_t colon = keyed->colon;
   std::string_view value = t.substr(offsets[colon] + 1);
   const std::size_t lf = value.find('\n');
   if (lf != std::string_view::npos && lf + 1 != value.size()) return t;
@@ -1293,7 +1452,7 @@ struct Row {
         [](const FlagConfig& c, std::size_t member, Out& out) {                                   \
           const auto& value = c.Group.Name;                                                       \
           if (!value) return;                                                                     \
-          const std::u32string t = Decode(*value);                                                \
+          const CodePoints t(*value);                                                             \
           if (Message m = fn(*value, t); !m.empty()) out.Add(member, std::nullopt, std::move(m)); \
         }                                                                                         \
   }
@@ -1395,24 +1554,25 @@ void CheckNetrc(const FlagConfig& c, std::size_t member, Out& out) {
 void CheckDate(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& date = c.VideoSelection.Date;
   if (!date || date->empty()) return;
-  if (DateRead d = ReadDate(*date, Decode(*date)); !d.error.empty()) out.Add(member, std::nullopt, std::move(d.error));
+  if (DateRead d = ReadDate(*date, CodePoints(*date)); !d.error.empty())
+    out.Add(member, std::nullopt, std::move(d.error));
 }
 void CheckDateBefore(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& date = c.VideoSelection.Date;
   const auto& before = c.VideoSelection.DateBefore;
   if ((date && !date->empty()) || !before) return;
-  if (DateRead d = ReadDate(*before, Decode(*before)); !d.error.empty())
+  if (DateRead d = ReadDate(*before, CodePoints(*before)); !d.error.empty())
     out.Add(member, std::nullopt, std::move(d.error));
 }
 void CheckDateAfter(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& date = c.VideoSelection.Date;
   const auto& after = c.VideoSelection.DateAfter;
   if ((date && !date->empty()) || !after) return;
-  const DateRead a = ReadDate(*after, Decode(*after));
+  const DateRead a = ReadDate(*after, CodePoints(*after));
   if (!a.error.empty()) return out.Add(member, std::nullopt, a.error);
   const auto& before = c.VideoSelection.DateBefore;
   if (!before) return;
-  const DateRead b = ReadDate(*before, Decode(*before));
+  const DateRead b = ReadDate(*before, CodePoints(*before));
   if (b.error.empty() && a.day > b.day) {
     out.Add(member, std::nullopt, "the earliest date " + Quote(*after) + " comes after the latest, " + Quote(*before),
             {DRAVIK_INDEX(VideoSelection, DateBefore)});
@@ -1423,12 +1583,12 @@ void CheckGeoCountry(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& block = c.GeoRestriction.GeoBypassIPBlock;
   const auto& country = c.GeoRestriction.GeoBypassCountry;
   if ((block && !block->empty()) || !country) return;
-  if (Message m = GeoCode(*country, Decode(*country)); !m.empty()) out.Add(member, std::nullopt, std::move(m));
+  if (Message m = GeoCode(*country, CodePoints(*country)); !m.empty()) out.Add(member, std::nullopt, std::move(m));
 }
 void CheckGeoBlock(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& block = c.GeoRestriction.GeoBypassIPBlock;
   if (!block || block->empty()) return;
-  if (Message m = GeoCode(*block, Decode(*block)); !m.empty()) out.Add(member, std::nullopt, std::move(m));
+  if (Message m = GeoCode(*block, CodePoints(*block)); !m.empty()) out.Add(member, std::nullopt, std::move(m));
 }
 void CheckRetrySleep(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& list = c.Download.RetrySleep;
@@ -1475,7 +1635,7 @@ void CheckDownloader(const FlagConfig& c, std::size_t member, Out& out) {
 // Options of KEY:VALUE with any key of word characters and "-".
 void CheckKeyValueList(const std::vector<std::string>& list, std::size_t member, std::string_view form, Out& out) {
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!SplitKeys(Decode(list[i]), {}, false)) {
+    if (!SplitKeys(CodePoints(list[i]), {}, false)) {
       out.Add(member, i, Quote(list[i]) + " is not of the form yt-dlp takes: " + std::string(form));
     }
   }
@@ -1578,7 +1738,7 @@ Message TimeRanges(std::string_view value, Text t) {
 }
 void CheckTimeRanges(const std::vector<std::string>& list, std::size_t member, Out& out) {
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (Message m = TimeRanges(list[i], Decode(list[i])); !m.empty()) out.Add(member, i, std::move(m));
+    if (Message m = TimeRanges(list[i], CodePoints(list[i])); !m.empty()) out.Add(member, i, std::move(m));
   }
 }
 void CheckSections(const FlagConfig& c, std::size_t member, Out& out) {
