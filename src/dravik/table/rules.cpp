@@ -40,7 +40,7 @@ class Text {
 
   class iterator {
    public:
-    using iterator_category = std::random_access_iterator_tag;
+    using iterator_category = std::bidirectional_iterator_tag;
     using value_type = char32_t;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
@@ -49,7 +49,6 @@ class Text {
     iterator() = default;
     iterator(const Text& text, std::size_t at) : narrow_(text.narrow_), wide_(text.wide_), at_(at) {}
     char32_t operator*() const { return At(at_); }
-    char32_t operator[](difference_type n) const { return At(Moved(n)); }
     iterator& operator++() { return *this += 1; }
     iterator operator++(int) {
       iterator old = *this;
@@ -68,13 +67,7 @@ class Text {
     }
     iterator& operator-=(difference_type n) { return *this += -n; }
     friend iterator operator+(iterator it, difference_type n) { return it += n; }
-    friend iterator operator+(difference_type n, iterator it) { return it += n; }
-    friend iterator operator-(iterator it, difference_type n) { return it -= n; }
-    friend difference_type operator-(const iterator& a, const iterator& b) {
-      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
-    }
     friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
-    friend auto operator<=>(const iterator& a, const iterator& b) { return a.at_ <=> b.at_; }
 
    private:
     std::size_t Moved(difference_type n) const {
