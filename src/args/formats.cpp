@@ -110,15 +110,50 @@ ArgvWriter::ArgvWriter(Format format, BlockText& out, std::function<void()> hand
 }
 
 void ArgvWriter::Add(std::span<const std::string_view> words) {
-  const auto is_long = [&](std::string_view word) { return hand_ && word.size() >= long_word_; };
   // A flag longer than the block has room for gets room for itself at once, rather than the block
   // growing by doubling while it is written (twice a long argument's size at the moment it moves).
   std::size_t bytes = 0;
-  for (const std::string_view word : words) bytes += is_long(word) ? 4 : word.size() + 4;
-  {
-    std::string& out = out_.Tail();
-    if (bytes > out.capacity() - out.size()) out.reserve(out.size() + bytes + bytes / 8);
+  bool any_long = false;
+  for (const std::string_view word : words) {
+    if (hand_ && word.size() >= long_word_) {
+      any_long = true;
+      bytes += 4;
+    } else {
+      bytes += word.size() + 4;
+    }
   }
+  std::string& out = out_.Tail();
+  if (bytes > out.capacity() - out.size()) out.reserve(out.size() + bytes + bytes / 8);
+  if (any_long) [[unlikely]] {
+    AddWithLong(words);
+    return;
+  }
+  switch (format_) {
+    case Format::kConfig:
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += ' ';
+        AppendQuotedWord(out, words[i]);
+      }
+      out += '\n';
+      break;
+    case Format::kNul:
+      for (const std::string_view word : words) {
+        out += word;
+        out += '\0';
+      }
+      break;
+    case Format::kJson:
+      for (const std::string_view word : words) {
+        if (!first_word_) out += ',';
+        first_word_ = false;
+        AppendJSONString(out, word);
+      }
+      break;
+  }
+}
+
+// Add for a flag with a long word, which goes out in pieces.
+void ArgvWriter::AddWithLong(std::span<const std::string_view> words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     // Taken again for every word: handing a long word on may let the block go.
@@ -134,7 +169,7 @@ void ArgvWriter::Add(std::span<const std::string_view> words) {
         first_word_ = false;
         break;
     }
-    if (is_long(word)) {
+    if (word.size() >= long_word_) {
       AddLong(word);
       continue;
     }

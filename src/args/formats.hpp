@@ -60,6 +60,7 @@ class ArgvWriter {
   void Finish();
 
  private:
+  void AddWithLong(std::span<const std::string_view> words);
   void AddLong(std::string_view word);
 
   Format format_;
