@@ -31,13 +31,88 @@ namespace {
 
 // ---- Text as Python reads it ----------------------------------------------------------------
 
-// A view of code points, as std::u32string_view gives them: of an array of them, or of ASCII
-// bytes, each its own code point. Text that is ASCII, which long values nearly always are, is so
-// read where it stands instead of through a copy of four bytes a character.
+// The code points of UTF-8 text; a byte that is not UTF-8 becomes a lone surrogate, as Python's
+// surrogateescape makes it of an argument.
+// The code point that starts at byte `i` of UTF-8 text, and its length in bytes.
+std::pair<char32_t, std::size_t> CodePointAt(std::string_view bytes, std::size_t i) {
+  const auto b = static_cast<unsigned char>(bytes[i]);
+  const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  bool ok = len != 0 && i + len <= bytes.size();
+  for (std::size_t k = 1; ok && k < len; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[i + k]);
+    ok = (next >> 6) == 2;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (ok && len > 1) {
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = c >= kLeast[len] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+  }
+  if (!ok) return {0xDC00 + b, 1};
+  return {c, len};
+}
+std::u32string Decode(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto [c, len] = CodePointAt(bytes, i);
+    out.push_back(c);
+    i += len;
+  }
+  return out;
+}
+
+// Where the code points of valid UTF-8 text start: the byte of every kStep-th one, so that any
+// code point is found by stepping over fewer than kStep from a mark, in a few bytes per kStep
+// code points instead of four bytes each. The code point sought last is kept too, as the rules
+// mostly read one code point after another.
+struct Utf8Marks {
+  static constexpr std::size_t kStep = 256;
+  std::string_view bytes;
+  std::vector<std::size_t> marks;
+  mutable std::size_t seen = 0;       // a code point
+  mutable std::size_t seen_byte = 0;  // and its byte
+
+  // The byte where code point `at` starts.
+  std::size_t ByteOf(std::size_t at) const {
+    const std::size_t near = seen > at ? seen - at : at - seen;
+    if (near < kStep) {
+      seen_byte = Step(seen, seen_byte, at);
+    } else {
+      const std::size_t mark = at / kStep;
+      seen_byte = Step(mark * kStep, marks[mark], at);
+    }
+    seen = at;
+    return seen_byte;
+  }
+  char32_t At(std::size_t at) const { return CodePointAt(bytes, ByteOf(at)).first; }
+
+  // From the byte of code point `from`, that of code point `to`.
+  std::size_t Step(std::size_t from, std::size_t byte, std::size_t to) const {
+    for (; from < to; ++from) byte += Length(bytes[byte]);
+    for (; from > to; --from) {
+      do --byte;
+      while ((static_cast<unsigned char>(bytes[byte]) & 0xC0) == 0x80);
+    }
+    return byte;
+  }
+  // The length of the code point whose first byte is `lead`.
+  static std::size_t Length(char lead) {
+    const auto b = static_cast<unsigned char>(lead);
+    return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  }
+};
+
+// A view of code points, as std::u32string_view gives them: of an array of them, of ASCII bytes
+// (each its own code point), or of valid UTF-8 read through its marks. A long value is so read
+// where it stands instead of through a copy of four bytes a character.
 class Text {
+  enum class Kind : unsigned char { kWide, kAscii, kUtf8 };
+
  public:
   static constexpr std::size_t npos = std::u32string_view::npos;
 
+  // Goes through the code points one after the other, UTF-8 without the marks.
   class iterator {
    public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -47,8 +122,17 @@ class Text {
     using reference = char32_t;
 
     iterator() = default;
-    iterator(const Text& text, std::size_t at) : narrow_(text.narrow_), wide_(text.wide_), at_(at) {}
-    char32_t operator*() const { return At(at_); }
+    iterator(const Text& text, std::size_t at) : data_(text.data_), kind_(text.kind_), at_(text.start_ + at) {
+      if (kind_ == Kind::kUtf8) byte_ = Marks()->ByteOf(at_);
+    }
+    char32_t operator*() const {
+      switch (kind_) {
+        case Kind::kWide: return static_cast<const char32_t*>(data_)[at_];
+        case Kind::kAscii: return static_cast<unsigned char>(static_cast<const char*>(data_)[at_]);
+        case Kind::kUtf8: break;
+      }
+      return CodePointAt(Marks()->bytes, byte_).first;
+    }
     iterator& operator++() { return *this += 1; }
     iterator operator++(int) {
       iterator old = *this;
@@ -62,7 +146,9 @@ class Text {
       return old;
     }
     iterator& operator+=(difference_type n) {
-      at_ = Moved(n);
+      const auto to = static_cast<std::size_t>(static_cast<difference_type>(at_) + n);
+      if (kind_ == Kind::kUtf8) byte_ = Marks()->Step(at_, byte_, to);
+      at_ = to;
       return *this;
     }
     iterator& operator-=(difference_type n) { return *this += -n; }
@@ -70,49 +156,59 @@ class Text {
     friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
 
    private:
-    std::size_t Moved(difference_type n) const {
-      return static_cast<std::size_t>(static_cast<difference_type>(at_) + n);
-    }
-    char32_t At(std::size_t i) const { return Text::At(narrow_, wide_, i); }
+    const Utf8Marks* Marks() const { return static_cast<const Utf8Marks*>(data_); }
 
-    const char* narrow_ = nullptr;
-    const char32_t* wide_ = nullptr;
-    std::size_t at_ = 0;
+    const void* data_ = nullptr;
+    Kind kind_ = Kind::kWide;
+    std::size_t at_ = 0;    // of the whole text
+    std::size_t byte_ = 0;  // of UTF-8, where at_ starts
   };
 
   constexpr Text() = default;
-  constexpr Text(std::u32string_view wide) : wide_(wide.data()), size_(wide.size()) {}
+  constexpr Text(std::u32string_view wide) : data_(wide.data()), size_(wide.size()) {}
   constexpr Text(const char32_t* wide) : Text(std::u32string_view(wide)) {}
   Text(const std::u32string& wide) : Text(std::u32string_view(wide)) {}
   // `bytes` must be ASCII.
   static Text Ascii(std::string_view bytes) {
     Text out;
-    out.narrow_ = bytes.data();
+    out.data_ = bytes.data();
+    out.kind_ = Kind::kAscii;
     out.size_ = bytes.size();
+    return out;
+  }
+  // `utf8.bytes` must be valid UTF-8 of `size` code points; `utf8` must outlive the view.
+  static Text Utf8(const Utf8Marks& utf8, std::size_t size) {
+    Text out;
+    out.data_ = &utf8;
+    out.kind_ = Kind::kUtf8;
+    out.size_ = size;
     return out;
   }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  char32_t operator[](std::size_t i) const { return At(narrow_, wide_, i); }
+  char32_t operator[](std::size_t i) const {
+    switch (kind_) {
+      case Kind::kWide: return static_cast<const char32_t*>(data_)[start_ + i];
+      case Kind::kAscii: return static_cast<unsigned char>(static_cast<const char*>(data_)[start_ + i]);
+      case Kind::kUtf8: break;
+    }
+    return static_cast<const Utf8Marks*>(data_)->At(start_ + i);
+  }
   char32_t front() const { return (*this)[0]; }
   char32_t back() const { return (*this)[size_ - 1]; }
   iterator begin() const { return iterator(*this, 0); }
   iterator end() const { return iterator(*this, size_); }
 
   void remove_prefix(std::size_t n) {
-    if (narrow_ != nullptr) {
-      narrow_ += n;
-    } else {
-      wide_ += n;
-    }
+    start_ += n;
     size_ -= n;
   }
   void remove_suffix(std::size_t n) { size_ -= n; }
   Text substr(std::size_t pos, std::size_t n = npos) const {
-    if (pos > size_) throw std::out_of_range("Text::substr");
+    if (pos > size_) [[unlikely]] OutOfRange();
     Text out = *this;
-    out.remove_prefix(pos);
+    out.start_ += pos;
     out.size_ = std::min(n, size_ - pos);
     return out;
   }
@@ -151,63 +247,49 @@ class Text {
   }
 
  private:
-  static char32_t At(const char* narrow, const char32_t* wide, std::size_t i) {
-    return narrow != nullptr ? static_cast<char32_t>(static_cast<unsigned char>(narrow[i])) : wide[i];
-  }
+  // As std::u32string_view::substr.
+  [[noreturn, gnu::cold, gnu::noinline]] static void OutOfRange() { throw std::out_of_range("Text::substr"); }
 
-  const char* narrow_ = nullptr;  // set for ASCII bytes
-  const char32_t* wide_ = nullptr;
+  const void* data_ = nullptr;  // char32_t, ASCII bytes or Utf8Marks
+  std::size_t start_ = 0;       // of the whole text
   std::size_t size_ = 0;
+  Kind kind_ = Kind::kWide;
 };
 
-// The code points of UTF-8 text; a byte that is not UTF-8 becomes a lone surrogate, as Python's
-// surrogateescape makes it of an argument.
-// The code point that starts at byte `i` of UTF-8 text, and its length in bytes.
-std::pair<char32_t, std::size_t> CodePointAt(std::string_view bytes, std::size_t i) {
-  const auto b = static_cast<unsigned char>(bytes[i]);
-  const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  bool ok = len != 0 && i + len <= bytes.size();
-  for (std::size_t k = 1; ok && k < len; ++k) {
-    const auto next = static_cast<unsigned char>(bytes[i + k]);
-    ok = (next >> 6) == 2;
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (ok && len > 1) {
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = c >= kLeast[len] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-  }
-  if (!ok) return {0xDC00 + b, 1};
-  return {c, len};
-}
-std::u32string Decode(std::string_view bytes) {
-  std::u32string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto [c, len] = CodePointAt(bytes, i);
-    out.push_back(c);
-    i += len;
-  }
-  return out;
-}
-
-// The code points of UTF-8 text, read where it stands when it is ASCII and otherwise decoded.
-// Lives as long as the text.
+// The code points of UTF-8 text, read where it stands when it is ASCII or valid UTF-8, and
+// otherwise decoded. Lives as long as the text.
 class CodePoints {
  public:
   explicit CodePoints(std::string_view bytes) {
     if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
       text_ = Text::Ascii(bytes);
-    } else {
-      wide_ = Decode(bytes);
-      text_ = wide_;
+      return;
     }
+    utf8_.bytes = bytes;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++size) {
+      if (size % Utf8Marks::kStep == 0) utf8_.marks.push_back(i);
+      const auto [c, len] = CodePointAt(bytes, i);
+      // A byte that is not UTF-8 stands for a code point of its own, which stepping back over
+      // the bytes could not tell: such text is decoded.
+      if (c >= 0xDC80 && c <= 0xDCFF && len == 1) {
+        utf8_.marks = {};
+        wide_ = Decode(bytes);
+        text_ = wide_;
+        return;
+      }
+      i += len;
+    }
+    // A mark for the end too, which views reach.
+    if (size % Utf8Marks::kStep == 0) utf8_.marks.push_back(bytes.size());
+    text_ = Text::Utf8(utf8_, size);
   }
   CodePoints(const CodePoints&) = delete;
   CodePoints& operator=(const CodePoints&) = delete;
   operator Text() const { return text_; }
 
  private:
+  Utf8Marks utf8_;
   std::u32string wide_;
   Text text_;
 };
@@ -252,7 +334,7 @@ bool LetterIs(char32_t c, char lower) {
 }
 
 // t starts with `word` (ASCII), case-insensitively as Python's re compares.
-bool StartsNoCase(Text t, std::string_view word) {
+bool StartsNoCase(const Text& t, std::string_view word) {
   if (t.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char w = word[i];
@@ -261,7 +343,7 @@ bool StartsNoCase(Text t, std::string_view word) {
   return true;
 }
 
-bool Equals(Text t, std::string_view ascii) {
+bool Equals(const Text& t, std::string_view ascii) {
   return t.size() == ascii.size() && std::equal(t.begin(), t.end(), ascii.begin(), [](char32_t a, char b) {
            return a == static_cast<char32_t>(static_cast<unsigned char>(b));
          });
@@ -288,7 +370,7 @@ char32_t UpperOf(char32_t c) {
 }
 // Equals of `t` with its code points mapped by `map` (LowerOf, UpperOf), without a copy of it.
 template <class Map>
-bool EqualsMapped(Text t, std::string_view ascii, Map map) {
+bool EqualsMapped(const Text& t, std::string_view ascii, Map map) {
   return t.size() == ascii.size() && std::equal(t.begin(), t.end(), ascii.begin(), [&](char32_t a, char b) {
            return map(a) == static_cast<char32_t>(static_cast<unsigned char>(b));
          });
@@ -1081,7 +1163,7 @@ struct Keyed {
   std::size_t colon = 0;  // where the ":" before the value stands
 };
 // With `ran_out`, also tells whether the keys failed only for want of more text.
-std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> names, bool multiple,
+std::optional<Keyed> SplitKeys(const Text& t, std::initializer_list<std::string_view> names, bool multiple,
                                bool* ran_out = nullptr) {
   Keyed out;
   std::size_t i = 0;
