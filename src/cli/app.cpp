@@ -127,14 +127,18 @@ class LineWriter final : public FlagVisitor {
     // fixed size and the end as four bytes, both copied without a call; only the text needs one.
     auto lines = [&](std::size_t prefix_room, auto copy_prefix) {
       for (const std::string_view text : texts) {
-        if (text.size() >= kLong) {
-          PutLong(prefix, text);
-          Put(kEnd);
-          Lined();
-          if (error_) return;
-          continue;
+        const std::size_t room = prefix_room + text.size() + kEnd.size() + 1;
+        // Only a line that the buffer must grow for can be one of a long text.
+        if (capacity_ - used_ < room) [[unlikely]] {
+          if (text.size() >= kLong) {
+            PutLong(prefix, text);
+            Put(kEnd);
+            Lined();
+            if (error_) return;
+            continue;
+          }
+          Reserve(room);
         }
-        Reserve(prefix_room + text.size() + kEnd.size() + 1);
         char* out = buffer_.get() + used_;
         copy_prefix(out);
         out += prefix.size();
