@@ -1408,6 +1408,8 @@ Message Template(std::string_view value, std::string_view t, std::string_view wh
 // The text after the keys of an option of [KEYS:]TEXT, as SplitKeys finds them, or the whole text.
 // The keys are decoded from a prefix only, so that a long text is never held decoded.
 std::string_view AfterKeys(std::string_view t, std::initializer_list<std::string_view> names, bool multiple) {
+  // Keys end at a ":", so a text without one has none.
+  if (t.find(':') == std::string_view::npos) return t;
   constexpr std::size_t kPrefix = 4096;  // code points, more than any run of keys yt-dlp takes needs
   std::u32string prefix;
   std::vector<std::size_t> offsets;  // the byte where each code point of the prefix starts
