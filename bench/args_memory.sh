@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Peak memory of dravik-args on documents of every shape, beside dravik json-to-flags on the same
 # documents: the maximum resident set size (GNU time's %M) less the size of the input, for each
-# printed form. The target: at most the input + 8 MiB. Exits 1 when a run misses it. A document
-# that is one long text misses it by that text: the reader holds a text member's value decoded, as
-# it does for dravik, and the config and json forms write the argument whole.
+# printed form. The target: at most the input + 8 MiB, and for a document that is one long text
+# value the input + that value + 8 MiB, since the configuration holds a text member's value
+# decoded. Exits 1 when a run of either program misses it.
 #
 # usage: bench/args_memory.sh [--build DIR] [--mib N] [--core C]
 #   --build  the build directory that holds dravik and dravik-args (default build/release)
@@ -32,9 +32,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The shapes: a list of long texts, a list of one-letter texts (the most elements per byte, and
-# checked by a value rule), a
-# list of records, one long text, a long list left alone under "$schema", and lists whose elements
-# escape characters.
+# checked by a value rule), a list of records, one long text, one long count padded with blanks
+# (a value rule reads it as Python's int() does), one long text with a quote and blanks in it (the
+# config form quotes it), one long text beside a short list (whose values are checked), a long
+# list left alone under "$schema", and lists whose elements escape characters.
 python3 - "$work" "$mib" <<'EOF'
 import json, sys
 work, mib = sys.argv[1], int(sys.argv[2])
@@ -49,6 +50,9 @@ write("short_texts", '{"download": {"retry_sleep": [' + ",".join(['"1"'] * (size
 record = '{"fields": "title", "regex": "[ _]+", "replace": "_"}'
 write("records", '{"post_processing": {"replace_in_metadata": [' + ",".join([record] * (size // (len(record) + 1))) + "]}}")
 write("one_text", '{"filesystem": {"output": "' + "y" * size + '"}}')
+write("padded_count", '{"download": {"retries": "' + " " * size + '10"}}')
+write("text_and_list", '{"filesystem": {"output": "' + "y" * size + '"}, "general": {"config_locations": ["a"]}}')
+write("quoted_text", '{"general": {"default_search": "it\'s' + " y" * (size // 2) + '"}}')
 write("skipped", '{"$schema": [' + ",".join(['"s"'] * (size // 4)) + '], "general": {"no_update": true}}')
 escaped = json.dumps("caf\u00e9 \"quoted\" \\ tab\t")
 write("escaped_texts", '{"download": {"downloader_args": [' + ",".join([escaped] * (size // (len(escaped) + 1))) + "]}}")
@@ -59,6 +63,9 @@ printf '%-14s %-7s %10s %14s %14s\n' shape form input dravik-args dravik
 for doc in "$work"/*.json; do
   shape=$(basename "$doc" .json)
   input=$(stat -c %s "$doc")
+  # What the configuration holds of a document that is one text value: about all of it.
+  held=0
+  case $shape in one_text|padded_count|quoted_text|text_and_list) held=$input ;; esac
   for form in config nul json; do
     # Side by side: dravik-args, then dravik on the same document.
     taskset -c "$core" /usr/bin/time -f %M -o "$work/a" "$args" -f "$form" "$doc" > /dev/null 2> "$work/err" || true
@@ -66,8 +73,9 @@ for doc in "$work"/*.json; do
     a=$(( $(tail -n1 "$work/a") * 1024 - input )) d=$(( $(tail -n1 "$work/d") * 1024 - input ))
     awk -v s="$shape" -v f="$form" -v i="$input" -v a="$a" -v d="$d" \
       'BEGIN { printf "%-14s %-7s %7d MiB %+10.1f MiB %+10.1f MiB\n", s, f, i / 1048576, a / 1048576, d / 1048576 }'
-    if [ "$a" -gt $((8 << 20)) ]; then
-      echo "  missed: input + 8 MiB" ; missed=1
+    if [ "$a" -gt $((held + (8 << 20))) ] || [ "$d" -gt $((held + (8 << 20))) ]; then
+      if [ "$held" -gt 0 ]; then echo "  missed: input + value + 8 MiB"; else echo "  missed: input + 8 MiB"; fi
+      missed=1
     fi
   done
 done

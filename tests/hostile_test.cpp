@@ -108,22 +108,14 @@ TEST(Hostile, HundredMegabyteString) {
     EXPECT_TRUE(r.out.ends_with("aaa]}\n"));
   }
   if (!kSanitized) {
-    // Too little memory for the copies the conversion needs: an error line, not an abort. Reading
-    // is what fails when the text cannot be stored; the message has no place in the document.
+    // Too little memory to store the text: an error line, not an abort. Reading is what fails, and
+    // the message has no place in the document. (Writing holds no copy of the text, so it has
+    // nothing of the kind to fail on.)
     const std::string doc = R"({"general":{"default_search":")" + text + "\"}}";
-    struct Case {
-      const char* what;
-      std::size_t per_byte;
-      std::string_view err;
-    };
-    for (const Case& c : {Case{"out of memory while writing", 2, "Error: out of memory\n"},
-                          Case{"out of memory while reading", 1, "Error: failed to unmarshal JSON: out of memory\n"}}) {
-      SCOPED_TRACE(c.what);
-      const Result r = RunDravik(doc, Budget(doc.size(), c.per_byte));
-      ExpectClean(r);
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, c.err);
-    }
+    const Result r = RunDravik(doc, Budget(doc.size(), 1));
+    ExpectClean(r);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: failed to unmarshal JSON: out of memory\n");
   }
 }
 

@@ -79,6 +79,25 @@ TEST(Rules, RetryCountsAsPythonsIntReadsThem) {
   ExpectScalar("extractor", "extractor_retries", {{"3", false}, {"three", true}});
 }
 
+// Long values with characters beyond ASCII, read in place rather than decoded: digits and white
+// space of other scripts counted and stripped from both ends as in short values.
+TEST(Rules, LongValuesBeyondAsciiAsShortOnes) {
+  const auto repeat = [](std::string_view piece, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const std::string blanks = repeat("\u3000", 3000);
+  ExpectScalar("download", "retries",
+               {{repeat("\u0663", 4300), false}, {repeat("\u0663", 4301), true},
+                {blanks + "\u0661\u0660" + blanks, false}, {blanks + "\u0661 \u0660" + blanks, true},
+                {repeat("\u0661_", 2000) + "\u0661", false}, {repeat("\u0661_", 2000), true}});
+  ExpectScalar("download", "limit_rate",
+               {{repeat("\u0665", 300) + ".\u0665" + "\u3000K", false}, {repeat("\u0665", 300) + "\u00e9", true}});
+  ExpectScalar("sponsor_block", "sponsorblock_remove",
+               {{repeat("Intro,\u3000sponsor\u2003,", 500) + "-outro", false}, {repeat("intro,", 500) + "\u00e9", true}});
+}
+
 TEST(Rules, SizesAndRates) {
   for (std::string_view key : {"limit_rate", "throttled_rate", "buffer_size", "http_chunk_size"}) {
     ExpectScalar("download", key,

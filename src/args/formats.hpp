@@ -2,6 +2,8 @@
 // The three printed forms of an argument vector.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,15 +47,26 @@ class BlockText {
 // strings and a line feed. No word may hold a NUL byte, which none of these readers can take back.
 class ArgvWriter {
  public:
-  ArgvWriter(Format format, BlockText& out);
+  // A word this long is written in pieces of about this size when the text can be handed on.
+  static constexpr std::size_t kLongWord = std::size_t{256} << 10;
+
+  // With `hand`, a word of `long_word` bytes or more is written a piece at a time, and `hand`
+  // called after each piece but the last, to take the text away: such a word is never held whole
+  // in its printed form. `hand` must leave `out` empty or as it was.
+  ArgvWriter(Format format, BlockText& out, std::function<void()> hand = {}, std::size_t long_word = kLongWord);
   // One flag's part of the vector: the flag text, then its arguments.
   void Add(std::span<const std::string_view> words);
   // Ends the vector; nothing may be added after it.
   void Finish();
 
  private:
+  void AddWithLong(std::span<const std::string_view> words);
+  void AddLong(std::string_view word);
+
   Format format_;
   BlockText& out_;
+  std::function<void()> hand_;
+  std::size_t long_word_;
   bool first_word_ = true;
 };
 

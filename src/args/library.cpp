@@ -52,7 +52,6 @@ int WriteArguments(const DeferredConfig& config, Format format, const std::funct
   // A piece is written once it passes this size, so one block of the text suffices.
   constexpr std::size_t kPiece = std::size_t{256} << 10;
   BlockText out;
-  ArgvWriter writer(format, out);
   int error = 0;
   auto flush = [&] {
     for (const std::string& block : out.blocks()) {
@@ -60,6 +59,8 @@ int WriteArguments(const DeferredConfig& config, Format format, const std::funct
     }
     out.Clear();
   };
+  // A long argument goes out in pieces as it is printed.
+  ArgvWriter writer(format, out, flush);
   EachFlagWords(config, [&](std::span<const std::string_view> words) {
     if (error != 0) return;
     writer.Add(words);

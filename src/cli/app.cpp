@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace dravik::cli {
 
@@ -29,9 +30,85 @@ class LineWriter final : public FlagVisitor {
 
   void Visit(const FlagView& flag) override {
     if (error_) return;
+    // Nearly every flag's arguments are texts: such a line is laid out straight into the buffer,
+    // and what it needs room for is what tells a long text.
+    std::size_t bytes = 0;  // the texts, and a blank before each
+    for (const ArgView& arg : flag.Args) {
+      const auto* text = std::get_if<std::string_view>(&arg);
+      if (text == nullptr) {
+        bytes = kLong;
+        break;
+      }
+      bytes += 1 + text->size();
+    }
+    if (bytes < kLong) [[likely]] {
+      TextsLine(flag, bytes);
+      return;
+    }
+    if (HasLong(flag.Args)) {
+      VisitLong(flag);
+      return;
+    }
     line_.clear();
     AppendText(line_, flag);
     line_ += '\n';
+    Put(line_);
+    Lined();
+  }
+
+  // A line of texts of `bytes` bytes with their blanks: the text form up to the arguments, which
+  // the flags of a member share, the texts separated by blanks, and the end.
+  void TextsLine(const FlagView& flag, std::size_t bytes) {
+    const std::string_view head = Head(flag);
+    constexpr std::string_view kEnd = "]}\n";
+    Reserve(head.size() + bytes + kEnd.size());
+    char* out = buffer_.get() + used_;
+    std::memcpy(out, head.data(), head.size());
+    out += head.size();
+    for (std::size_t i = 0; i < flag.Args.size(); ++i) {
+      if (i > 0) *out++ = ' ';
+      const std::string_view text = *std::get_if<std::string_view>(&flag.Args[i]);
+      std::memcpy(out, text.data(), text.size());
+      out += text.size();
+    }
+    std::memcpy(out, kEnd.data(), kEnd.size());
+    used_ = static_cast<std::size_t>(out + kEnd.size() - buffer_.get());
+    Lined();
+  }
+
+  // The text form of `flag` without arguments, "&{id flag true []}", without the "]}"; laid out
+  // again only when the flag changes. The table's texts stay where they are, so their places tell.
+  std::string_view Head(const FlagView& flag) {
+    if (flag.ID.data() != head_id_.data() || flag.ID.size() != head_id_.size() ||
+        flag.Flag.data() != head_flag_.data() || flag.Flag.size() != head_flag_.size() ||
+        flag.AllowsMultiple != head_multiple_ || head_.empty()) {
+      head_.clear();
+      AppendText(head_, FlagView{flag.ID, flag.Flag, flag.AllowsMultiple, {}});
+      head_.resize(head_.size() - 2);
+      head_id_ = flag.ID;
+      head_flag_ = flag.Flag;
+      head_multiple_ = flag.AllowsMultiple;
+    }
+    return head_;
+  }
+
+  // A long text goes out as it stands, never copied into a line: the text form laid out piece by
+  // piece, as AppendText would, around it.
+  [[gnu::noinline]] void VisitLong(const FlagView& flag) {
+    line_.assign(Head(flag));
+    for (std::size_t i = 0; i < flag.Args.size(); ++i) {
+      if (i > 0) line_ += ' ';
+      const ArgView& arg = flag.Args[i];
+      if (const auto* text = std::get_if<std::string_view>(&arg); text != nullptr && text->size() >= kLong) {
+        PutLong(line_, *text);
+        line_.clear();
+      } else if (std::holds_alternative<Null>(arg)) {
+        line_ += "<nil>";
+      } else {
+        AppendArgText(line_, arg);
+      }
+    }
+    line_ += "]}\n";
     Put(line_);
     Lined();
   }
@@ -50,7 +127,18 @@ class LineWriter final : public FlagVisitor {
     // fixed size and the end as four bytes, both copied without a call; only the text needs one.
     auto lines = [&](std::size_t prefix_room, auto copy_prefix) {
       for (const std::string_view text : texts) {
-        Reserve(prefix_room + text.size() + kEnd.size() + 1);
+        const std::size_t room = prefix_room + text.size() + kEnd.size() + 1;
+        // Only a line that the buffer must grow for can be one of a long text.
+        if (capacity_ - used_ < room) [[unlikely]] {
+          if (text.size() >= kLong) {
+            PutLong(prefix, text);
+            Put(kEnd);
+            Lined();
+            if (error_) return;
+            continue;
+          }
+          Reserve(room);
+        }
         char* out = buffer_.get() + used_;
         copy_prefix(out);
         out += prefix.size();
@@ -89,6 +177,20 @@ class LineWriter final : public FlagVisitor {
     Reserve(data.size());
     Append(data);
   }
+  // `head`, then `text` handed on by itself, after what is gathered.
+  void PutLong(std::string_view head, std::string_view text) {
+    if (error_) return;
+    Put(head);
+    Hand();
+    if (!error_) error_ = out_.Write(text);
+  }
+  static bool HasLong(std::span<const ArgView> args) {
+    for (const ArgView& arg : args) {
+      const auto* text = std::get_if<std::string_view>(&arg);
+      if (text != nullptr && text->size() >= kLong) return true;
+    }
+    return false;
+  }
   // Room for `size` more bytes.
   void Reserve(std::size_t size) {
     if (capacity_ - used_ >= size) return;
@@ -106,12 +208,19 @@ class LineWriter final : public FlagVisitor {
 
   // The longest prefix of a run's lines that is copied as a block.
   static constexpr std::size_t kHead = 64;
+  // A text this long is handed on as it stands rather than copied into the buffer, which would
+  // otherwise grow to hold it.
+  static constexpr std::size_t kLong = std::size_t{64} << 10;
 
   Output& out_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::string line_;  // one line's text form, or the part a run's lines share
+  std::string head_;  // what Head gives, for the flag below
+  std::string_view head_id_;
+  std::string_view head_flag_;
+  bool head_multiple_ = false;
   ErrorPtr error_;
 };
 

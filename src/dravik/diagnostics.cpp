@@ -557,9 +557,10 @@ class ArgumentChecker final : public FlagVisitor {
     std::size_t bytes;     // of the argument; 0 for a NUL byte
   };
 
-  // With `scalars`, list elements are gathered into a copy of it, made when the first list comes,
-  // and checked by CheckValues.
-  explicit ArgumentChecker(const FlagConfig* scalars) : scalars_(scalars) {}
+  // With `lists`, list elements are gathered into a configuration of their own, made when the
+  // first list comes, and checked by CheckValues. The rules of a list read that list alone (no rule
+  // across members concerns one), so the other members stay out of it: a long text is never copied.
+  explicit ArgumentChecker(bool lists) : lists_(lists) {}
 
   void Visit(const FlagView& flag) override {
     const MemberInfo& member = MemberOf(flag);
@@ -611,8 +612,8 @@ class ArgumentChecker final : public FlagVisitor {
 
   // Adds an element to the batch of its list.
   void Gather(const MemberInfo& member, std::span<const ArgView> args) {
-    if (scalars_ == nullptr) return;
-    if (!scratch_) scratch_.emplace(*scalars_);
+    if (!lists_) return;
+    if (!scratch_) scratch_.emplace();
     if (&member != batch_member_) {
       Flush();
       batch_member_ = &member;
@@ -681,7 +682,7 @@ class ArgumentChecker final : public FlagVisitor {
   // retry_sleep); a longer one in pieces of this size, so that memory stays bounded.
   static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 
-  const FlagConfig* scalars_;
+  bool lists_;
   std::optional<FlagConfig> scratch_;
   const char* last_flag_ = nullptr;
   const MemberInfo* last_member_ = nullptr;
@@ -742,7 +743,7 @@ std::vector<Diagnostic> Collect(std::string_view text, const ReadReport& report,
       if (refusal.Member != nullptr) out.push_back(RefusalProblem(refusal, places));
     }
   }
-  ArgumentChecker checker(options.Validate && deferred ? &scalars : nullptr);
+  ArgumentChecker checker(options.Validate && deferred);
   visit(checker);
   checker.Finish();
   for (const ValueRefusal& refusal : checker.refusals()) out.push_back(RefusalProblem(refusal, places));

@@ -81,6 +81,30 @@ TEST(ArgsFormats, WriteEveryWordOfEveryFlag) {
   }
 }
 
+// Long words printed in pieces of a few bytes, each handed on at once, give the text the whole
+// words give: quotes that open or close a word, escapes and characters cut across pieces.
+TEST(ArgsFormats, LongWordsInPiecesPrintAsWhole) {
+  const std::vector<std::string_view> words = {
+      "", "'", "''", "'a b'", "it's a b", "it's", "plain-word", "a b", "\"\\\b\x01\x7f é日本😀\u2028",
+      "\xff\x80\x80\x80\x80\x80\xe2\x82", "'é 😀'", "😀😀", "x'"};
+  for (const Format format : {Format::kConfig, Format::kNul, Format::kJson}) {
+    for (const std::size_t piece : {1, 2, 3, 5}) {
+      BlockText out;
+      std::string handed;
+      ArgvWriter writer(format, out, [&] {
+        handed += out.Joined();
+        out.Clear();
+      }, piece);
+      for (const std::string_view word : words) writer.Add(std::vector<std::string_view>{"--output", word});
+      writer.Finish();
+      handed += out.Joined();
+      std::vector<std::vector<std::string_view>> flags;
+      for (const std::string_view word : words) flags.push_back({"--output", word});
+      EXPECT_EQ(handed, Formatted(format, flags)) << static_cast<int>(format) << " in pieces of " << piece;
+    }
+  }
+}
+
 TEST(ArgsFormats, NoFlags) {
   for (const auto& [format, printed] : {std::pair{Format::kConfig, ""}, {Format::kNul, ""}, {Format::kJson, "[]\n"}}) {
     EXPECT_EQ(Formatted(format, {}), printed);

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,8 +28,6 @@ namespace dravik {
 namespace {
 
 #include "dravik/table/rules_tables.inc"
-
-using Text = std::u32string_view;
 
 // ---- Text as Python reads it ----------------------------------------------------------------
 
@@ -61,6 +61,238 @@ std::u32string Decode(std::string_view bytes) {
   }
   return out;
 }
+
+// Where the code points of valid UTF-8 text start: the byte of every kStep-th one, so that any
+// code point is found by stepping over fewer than kStep from a mark, in a few bytes per kStep
+// code points instead of four bytes each. The code point sought last is kept too, as the rules
+// mostly read one code point after another.
+struct Utf8Marks {
+  static constexpr std::size_t kStep = 256;
+  std::string_view bytes;
+  std::vector<std::size_t> marks;
+  mutable std::size_t seen = 0;       // a code point
+  mutable std::size_t seen_byte = 0;  // and its byte
+
+  // The byte where code point `at` starts.
+  std::size_t ByteOf(std::size_t at) const {
+    const std::size_t near = seen > at ? seen - at : at - seen;
+    if (near < kStep) {
+      seen_byte = Step(seen, seen_byte, at);
+    } else {
+      const std::size_t mark = at / kStep;
+      seen_byte = Step(mark * kStep, marks[mark], at);
+    }
+    seen = at;
+    return seen_byte;
+  }
+  char32_t At(std::size_t at) const { return CodePointAt(bytes, ByteOf(at)).first; }
+
+  // From the byte of code point `from`, that of code point `to`.
+  std::size_t Step(std::size_t from, std::size_t byte, std::size_t to) const {
+    for (; from < to; ++from) byte += Length(bytes[byte]);
+    for (; from > to; --from) {
+      do --byte;
+      while ((static_cast<unsigned char>(bytes[byte]) & 0xC0) == 0x80);
+    }
+    return byte;
+  }
+  // The length of the code point whose first byte is `lead`.
+  static std::size_t Length(char lead) {
+    const auto b = static_cast<unsigned char>(lead);
+    return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  }
+};
+
+// A view of code points, as std::u32string_view gives them: of an array of them, of ASCII bytes
+// (each its own code point), or of valid UTF-8 read through its marks. A long value is so read
+// where it stands instead of through a copy of four bytes a character.
+class Text {
+  enum class Kind : unsigned char { kWide, kAscii, kUtf8 };
+
+ public:
+  static constexpr std::size_t npos = std::u32string_view::npos;
+
+  // Goes through the code points one after the other, UTF-8 without the marks.
+  class iterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = char32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = char32_t;
+
+    iterator() = default;
+    iterator(const Text& text, std::size_t at) : data_(text.data_), kind_(text.kind_), at_(text.start_ + at) {
+      if (kind_ == Kind::kUtf8) byte_ = Marks()->ByteOf(at_);
+    }
+    char32_t operator*() const {
+      switch (kind_) {
+        case Kind::kWide: return static_cast<const char32_t*>(data_)[at_];
+        case Kind::kAscii: return static_cast<unsigned char>(static_cast<const char*>(data_)[at_]);
+        case Kind::kUtf8: break;
+      }
+      return CodePointAt(Marks()->bytes, byte_).first;
+    }
+    iterator& operator++() { return *this += 1; }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    iterator& operator--() { return *this -= 1; }
+    iterator operator--(int) {
+      iterator old = *this;
+      --*this;
+      return old;
+    }
+    iterator& operator+=(difference_type n) {
+      const auto to = static_cast<std::size_t>(static_cast<difference_type>(at_) + n);
+      if (kind_ == Kind::kUtf8) byte_ = Marks()->Step(at_, byte_, to);
+      at_ = to;
+      return *this;
+    }
+    iterator& operator-=(difference_type n) { return *this += -n; }
+    friend iterator operator+(iterator it, difference_type n) { return it += n; }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+
+   private:
+    const Utf8Marks* Marks() const { return static_cast<const Utf8Marks*>(data_); }
+
+    const void* data_ = nullptr;
+    Kind kind_ = Kind::kWide;
+    std::size_t at_ = 0;    // of the whole text
+    std::size_t byte_ = 0;  // of UTF-8, where at_ starts
+  };
+
+  constexpr Text() = default;
+  constexpr Text(std::u32string_view wide) : data_(wide.data()), size_(wide.size()) {}
+  constexpr Text(const char32_t* wide) : Text(std::u32string_view(wide)) {}
+  Text(const std::u32string& wide) : Text(std::u32string_view(wide)) {}
+  // `bytes` must be ASCII.
+  static Text Ascii(std::string_view bytes) {
+    Text out;
+    out.data_ = bytes.data();
+    out.kind_ = Kind::kAscii;
+    out.size_ = bytes.size();
+    return out;
+  }
+  // `utf8.bytes` must be valid UTF-8 of `size` code points; `utf8` must outlive the view.
+  static Text Utf8(const Utf8Marks& utf8, std::size_t size) {
+    Text out;
+    out.data_ = &utf8;
+    out.kind_ = Kind::kUtf8;
+    out.size_ = size;
+    return out;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char32_t operator[](std::size_t i) const {
+    switch (kind_) {
+      case Kind::kWide: return static_cast<const char32_t*>(data_)[start_ + i];
+      case Kind::kAscii: return static_cast<unsigned char>(static_cast<const char*>(data_)[start_ + i]);
+      case Kind::kUtf8: break;
+    }
+    return static_cast<const Utf8Marks*>(data_)->At(start_ + i);
+  }
+  char32_t front() const { return (*this)[0]; }
+  char32_t back() const { return (*this)[size_ - 1]; }
+  iterator begin() const { return iterator(*this, 0); }
+  iterator end() const { return iterator(*this, size_); }
+
+  void remove_prefix(std::size_t n) {
+    start_ += n;
+    size_ -= n;
+  }
+  void remove_suffix(std::size_t n) { size_ -= n; }
+  Text substr(std::size_t pos, std::size_t n = npos) const {
+    if (pos > size_) [[unlikely]] OutOfRange();
+    Text out = *this;
+    out.start_ += pos;
+    out.size_ = std::min(n, size_ - pos);
+    return out;
+  }
+
+  std::size_t find(char32_t c, std::size_t pos = 0) const {
+    for (std::size_t i = pos; i < size_; ++i) {
+      if ((*this)[i] == c) return i;
+    }
+    return npos;
+  }
+  std::size_t find(Text part, std::size_t pos = 0) const {
+    if (part.size_ > size_) return npos;
+    for (std::size_t i = pos; i + part.size_ <= size_; ++i) {
+      if (substr(i, part.size_) == part) return i;
+    }
+    return npos;
+  }
+  std::size_t rfind(char32_t c, std::size_t pos = npos) const {
+    if (size_ == 0) return npos;
+    for (std::size_t i = std::min(pos, size_ - 1) + 1; i-- > 0;) {
+      if ((*this)[i] == c) return i;
+    }
+    return npos;
+  }
+  std::size_t find_first_not_of(char32_t c, std::size_t pos = 0) const {
+    for (std::size_t i = pos; i < size_; ++i) {
+      if ((*this)[i] != c) return i;
+    }
+    return npos;
+  }
+
+  explicit operator std::u32string() const { return std::u32string(begin(), end()); }
+
+  friend bool operator==(const Text& a, const Text& b) {
+    return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  // As std::u32string_view::substr.
+  [[noreturn, gnu::cold, gnu::noinline]] static void OutOfRange() { throw std::out_of_range("Text::substr"); }
+
+  const void* data_ = nullptr;  // char32_t, ASCII bytes or Utf8Marks
+  std::size_t start_ = 0;       // of the whole text
+  std::size_t size_ = 0;
+  Kind kind_ = Kind::kWide;
+};
+
+// The code points of UTF-8 text, read where it stands when it is ASCII or valid UTF-8, and
+// otherwise decoded. Lives as long as the text.
+class CodePoints {
+ public:
+  explicit CodePoints(std::string_view bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+      text_ = Text::Ascii(bytes);
+      return;
+    }
+    utf8_.bytes = bytes;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++size) {
+      if (size % Utf8Marks::kStep == 0) utf8_.marks.push_back(i);
+      const auto [c, len] = CodePointAt(bytes, i);
+      // A byte that is not UTF-8 stands for a code point of its own, which stepping back over
+      // the bytes could not tell: such text is decoded.
+      if (c >= 0xDC80 && c <= 0xDCFF && len == 1) {
+        utf8_.marks = {};
+        wide_ = Decode(bytes);
+        text_ = wide_;
+        return;
+      }
+      i += len;
+    }
+    // A mark for the end too, which views reach.
+    if (size % Utf8Marks::kStep == 0) utf8_.marks.push_back(bytes.size());
+    text_ = Text::Utf8(utf8_, size);
+  }
+  CodePoints(const CodePoints&) = delete;
+  CodePoints& operator=(const CodePoints&) = delete;
+  operator Text() const { return text_; }
+
+ private:
+  Utf8Marks utf8_;
+  std::u32string wide_;
+  Text text_;
+};
 
 bool IsSpace(char32_t c) {
   return std::find(std::begin(kPythonSpaces), std::end(kPythonSpaces), c) != std::end(kPythonSpaces);
@@ -102,7 +334,7 @@ bool LetterIs(char32_t c, char lower) {
 }
 
 // t starts with `word` (ASCII), case-insensitively as Python's re compares.
-bool StartsNoCase(Text t, std::string_view word) {
+bool StartsNoCase(const Text& t, std::string_view word) {
   if (t.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char w = word[i];
@@ -111,7 +343,7 @@ bool StartsNoCase(Text t, std::string_view word) {
   return true;
 }
 
-bool Equals(Text t, std::string_view ascii) {
+bool Equals(const Text& t, std::string_view ascii) {
   return t.size() == ascii.size() && std::equal(t.begin(), t.end(), ascii.begin(), [](char32_t a, char b) {
            return a == static_cast<char32_t>(static_cast<unsigned char>(b));
          });
@@ -119,28 +351,29 @@ bool Equals(Text t, std::string_view ascii) {
 
 // ASCII letters lowered, as str.lower() does them; the Kelvin sign lowers to k. Other code points
 // stay, which is right for comparing with ASCII names: none of them lowers to an ASCII letter.
+char32_t LowerOf(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 32;
+  if (c == 0x212A) return U'k';
+  return c;
+}
 std::u32string Lower(Text t) {
   std::u32string out(t);
-  for (char32_t& c : out) {
-    if (c >= U'A' && c <= U'Z')
-      c += 32;
-    else if (c == 0x212A)
-      c = U'k';
-  }
+  for (char32_t& c : out) c = LowerOf(c);
   return out;
 }
 // str.upper() for comparing with ASCII names: the dotless i uppers to I, the long s to S.
-std::u32string Upper(Text t) {
-  std::u32string out(t);
-  for (char32_t& c : out) {
-    if (c >= U'a' && c <= U'z')
-      c -= 32;
-    else if (c == 0x131)
-      c = U'I';
-    else if (c == 0x17F)
-      c = U'S';
-  }
-  return out;
+char32_t UpperOf(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 32;
+  if (c == 0x131) return U'I';
+  if (c == 0x17F) return U'S';
+  return c;
+}
+// Equals of `t` with its code points mapped by `map` (LowerOf, UpperOf), without a copy of it.
+template <class Map>
+bool EqualsMapped(const Text& t, std::string_view ascii, Map map) {
+  return t.size() == ascii.size() && std::equal(t.begin(), t.end(), ascii.begin(), [&](char32_t a, char b) {
+           return map(a) == static_cast<char32_t>(static_cast<unsigned char>(b));
+         });
 }
 
 // Python's \w: what str.isalnum() takes, and _.
@@ -287,8 +520,8 @@ Message Retries(std::string_view value, Text t) {
 // Byte quantities (parse_bytes): a number, then optionally a unit of K, M, G, T, P, E, Z or Y,
 // in either case.
 Message Bytes(std::string_view value, Text t) {
-  const std::u32string up = Upper(t);
-  const Text u = up;
+  // Uppered only where a unit is looked for: that changes no digit, '.' or white space.
+  const Text u = t;
   std::size_t i = 0;
   std::string number = TakeDigits(u, i, true);
   bool ok = !number.empty();
@@ -302,7 +535,7 @@ Message Bytes(std::string_view value, Text t) {
   if (ok && i < u.size()) {
     while (i < u.size() && IsSpace(u[i])) ++i;
     static constexpr std::u32string_view kUnits = U"KMGTPEZY";
-    const std::size_t unit = i < u.size() ? kUnits.find(u[i]) : std::u32string_view::npos;
+    const std::size_t unit = i < u.size() ? kUnits.find(UpperOf(u[i])) : std::u32string_view::npos;
     ok = unit != std::u32string_view::npos && i + 1 == u.size();
     power = static_cast<int>(unit) + 1;
   }
@@ -744,10 +977,10 @@ Message TVProvider(std::string_view value, Text) {
 Message NameSet(std::string_view value, Text t, std::initializer_list<std::string_view> names, std::string_view what) {
   for (std::size_t from = 0;;) {
     const std::size_t comma = t.find(U',', from);
-    const std::u32string lowered = Lower(t.substr(from, comma == Text::npos ? Text::npos : comma - from));
-    Text name = Strip(lowered);
+    // Lowered only where compared: lowering changes neither white space nor '-'.
+    Text name = Strip(t.substr(from, comma == Text::npos ? Text::npos : comma - from));
     if (!name.empty() && name.front() == U'-') name.remove_prefix(1);
-    if (std::none_of(names.begin(), names.end(), [&](std::string_view n) { return Equals(name, n); })) {
+    if (std::none_of(names.begin(), names.end(), [&](std::string_view n) { return EqualsMapped(name, n, LowerOf); })) {
       std::string list;
       for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
       return Quote(value) + " is not a list of " + std::string(what) + ": yt-dlp takes names separated by commas, " +
@@ -827,15 +1060,14 @@ Message FormatSort(std::string_view value, Text t) {
 
 // --cookies-from-browser BROWSER[+KEYRING][:PROFILE][::CONTAINER].
 bool IsBrowser(Text name) {
-  const std::u32string lowered = Lower(name);
   for (std::string_view b : {"brave", "chrome", "chromium", "edge", "firefox", "opera", "safari", "vivaldi"}) {
-    if (Equals(lowered, b)) return true;
+    if (EqualsMapped(name, b, LowerOf)) return true;
   }
   return false;
 }
 bool IsKeyring(Text keyring) {
-  const std::u32string upper = Upper(keyring);
-  return Equals(upper, "BASICTEXT") || Equals(upper, "GNOMEKEYRING") || Equals(upper, "KWALLET");
+  return EqualsMapped(keyring, "BASICTEXT", UpperOf) || EqualsMapped(keyring, "GNOMEKEYRING", UpperOf) ||
+         EqualsMapped(keyring, "KWALLET", UpperOf);
 }
 // Whether `s` is \s*.+ in full, where "." takes no line feed.
 bool AnyTail(Text s) {
@@ -928,9 +1160,10 @@ Message GeoCode(std::string_view value, Text t) {
 struct Keyed {
   std::vector<std::u32string> keys;
   Text value;
+  std::size_t colon = 0;  // where the ":" before the value stands
 };
 // With `ran_out`, also tells whether the keys failed only for want of more text.
-std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> names, bool multiple,
+std::optional<Keyed> SplitKeys(const Text& t, std::initializer_list<std::string_view> names, bool multiple,
                                bool* ran_out = nullptr) {
   Keyed out;
   std::size_t i = 0;
@@ -962,6 +1195,7 @@ std::optional<Keyed> SplitKeys(Text t, std::initializer_list<std::string_view> n
     const std::size_t lf = after.find(U'\n');
     if (lf != Text::npos && lf + 1 != after.size()) return std::nullopt;
     out.value = after.substr(0, lf);
+    out.colon = i;
     return out;
   }
 }
@@ -973,7 +1207,7 @@ void LastPerKey(const std::vector<std::string>& list, std::initializer_list<std:
                 std::string_view default_key, Check&& check) {
   std::map<std::u32string, std::size_t> last;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::u32string text = Decode(list[i]);
+    const CodePoints text(list[i]);
     const std::optional<Keyed> keyed = SplitKeys(text, names, true);
     if (!keyed) {
       last[std::u32string(default_key.begin(), default_key.end())] = i;
@@ -987,7 +1221,7 @@ void LastPerKey(const std::vector<std::string>& list, std::initializer_list<std:
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   for (std::size_t i : kept) {
-    const std::u32string text = Decode(list[i]);
+    const CodePoints text(list[i]);
     const std::optional<Keyed> keyed = SplitKeys(text, names, true);
     check(i, keyed ? keyed->value : Text(text));
   }
@@ -1174,6 +1408,8 @@ Message Template(std::string_view value, std::string_view t, std::string_view wh
 // The text after the keys of an option of [KEYS:]TEXT, as SplitKeys finds them, or the whole text.
 // The keys are decoded from a prefix only, so that a long text is never held decoded.
 std::string_view AfterKeys(std::string_view t, std::initializer_list<std::string_view> names, bool multiple) {
+  // Keys end at a ":", so a text without one has none.
+  if (t.find(':') == std::string_view::npos) return t;
   constexpr std::size_t kPrefix = 4096;  // code points, more than any run of keys yt-dlp takes needs
   std::u32string prefix;
   std::vector<std::size_t> offsets;  // the byte where each code point of the prefix starts
@@ -1196,7 +1432,7 @@ std::string_view AfterKeys(std::string_view t, std::initializer_list<std::string
     keyed = SplitKeys(prefix, names, multiple);
   }
   if (!keyed) return t;
-  const std::size_t colon = static_cast<std::size_t>(keyed->value.data() - prefix.data()) - 1;
+  const std::size_t colon = keyed->colon;
   std::string_view value = t.substr(offsets[colon] + 1);
   const std::size_t lf = value.find('\n');
   if (lf != std::string_view::npos && lf + 1 != value.size()) return t;
@@ -1293,7 +1529,7 @@ struct Row {
         [](const FlagConfig& c, std::size_t member, Out& out) {                                   \
           const auto& value = c.Group.Name;                                                       \
           if (!value) return;                                                                     \
-          const std::u32string t = Decode(*value);                                                \
+          const CodePoints t(*value);                                                             \
           if (Message m = fn(*value, t); !m.empty()) out.Add(member, std::nullopt, std::move(m)); \
         }                                                                                         \
   }
@@ -1395,24 +1631,25 @@ void CheckNetrc(const FlagConfig& c, std::size_t member, Out& out) {
 void CheckDate(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& date = c.VideoSelection.Date;
   if (!date || date->empty()) return;
-  if (DateRead d = ReadDate(*date, Decode(*date)); !d.error.empty()) out.Add(member, std::nullopt, std::move(d.error));
+  if (DateRead d = ReadDate(*date, CodePoints(*date)); !d.error.empty())
+    out.Add(member, std::nullopt, std::move(d.error));
 }
 void CheckDateBefore(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& date = c.VideoSelection.Date;
   const auto& before = c.VideoSelection.DateBefore;
   if ((date && !date->empty()) || !before) return;
-  if (DateRead d = ReadDate(*before, Decode(*before)); !d.error.empty())
+  if (DateRead d = ReadDate(*before, CodePoints(*before)); !d.error.empty())
     out.Add(member, std::nullopt, std::move(d.error));
 }
 void CheckDateAfter(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& date = c.VideoSelection.Date;
   const auto& after = c.VideoSelection.DateAfter;
   if ((date && !date->empty()) || !after) return;
-  const DateRead a = ReadDate(*after, Decode(*after));
+  const DateRead a = ReadDate(*after, CodePoints(*after));
   if (!a.error.empty()) return out.Add(member, std::nullopt, a.error);
   const auto& before = c.VideoSelection.DateBefore;
   if (!before) return;
-  const DateRead b = ReadDate(*before, Decode(*before));
+  const DateRead b = ReadDate(*before, CodePoints(*before));
   if (b.error.empty() && a.day > b.day) {
     out.Add(member, std::nullopt, "the earliest date " + Quote(*after) + " comes after the latest, " + Quote(*before),
             {DRAVIK_INDEX(VideoSelection, DateBefore)});
@@ -1423,12 +1660,12 @@ void CheckGeoCountry(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& block = c.GeoRestriction.GeoBypassIPBlock;
   const auto& country = c.GeoRestriction.GeoBypassCountry;
   if ((block && !block->empty()) || !country) return;
-  if (Message m = GeoCode(*country, Decode(*country)); !m.empty()) out.Add(member, std::nullopt, std::move(m));
+  if (Message m = GeoCode(*country, CodePoints(*country)); !m.empty()) out.Add(member, std::nullopt, std::move(m));
 }
 void CheckGeoBlock(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& block = c.GeoRestriction.GeoBypassIPBlock;
   if (!block || block->empty()) return;
-  if (Message m = GeoCode(*block, Decode(*block)); !m.empty()) out.Add(member, std::nullopt, std::move(m));
+  if (Message m = GeoCode(*block, CodePoints(*block)); !m.empty()) out.Add(member, std::nullopt, std::move(m));
 }
 void CheckRetrySleep(const FlagConfig& c, std::size_t member, Out& out) {
   const auto& list = c.Download.RetrySleep;
@@ -1475,7 +1712,7 @@ void CheckDownloader(const FlagConfig& c, std::size_t member, Out& out) {
 // Options of KEY:VALUE with any key of word characters and "-".
 void CheckKeyValueList(const std::vector<std::string>& list, std::size_t member, std::string_view form, Out& out) {
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!SplitKeys(Decode(list[i]), {}, false)) {
+    if (!SplitKeys(CodePoints(list[i]), {}, false)) {
       out.Add(member, i, Quote(list[i]) + " is not of the form yt-dlp takes: " + std::string(form));
     }
   }
@@ -1578,7 +1815,7 @@ Message TimeRanges(std::string_view value, Text t) {
 }
 void CheckTimeRanges(const std::vector<std::string>& list, std::size_t member, Out& out) {
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (Message m = TimeRanges(list[i], Decode(list[i])); !m.empty()) out.Add(member, i, std::move(m));
+    if (Message m = TimeRanges(list[i], CodePoints(list[i])); !m.empty()) out.Add(member, i, std::move(m));
   }
 }
 void CheckSections(const FlagConfig& c, std::size_t member, Out& out) {
