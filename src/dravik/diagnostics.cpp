@@ -59,12 +59,19 @@ const GroupInfo* FindGroup(std::string_view key) {
   return nullptr;
 }
 
-// The member whose flags are `flag`; no two members share a flag.
+// The member whose flags are `flag`; no two members share a flag. Every flag of a configuration
+// is looked up, so by binary search among the members sorted once by flag.
 const MemberInfo* MemberWithFlag(std::string_view flag) {
-  for (const MemberInfo& member : Members()) {
-    if (member.Flag == flag) return &member;
-  }
-  return nullptr;
+  static const std::vector<const MemberInfo*> by_flag = [] {
+    std::vector<const MemberInfo*> members;
+    for (const MemberInfo& member : Members()) members.push_back(&member);
+    std::stable_sort(members.begin(), members.end(),
+                     [](const MemberInfo* a, const MemberInfo* b) { return a->Flag < b->Flag; });
+    return members;
+  }();
+  const auto found = std::lower_bound(by_flag.begin(), by_flag.end(), flag,
+                                      [](const MemberInfo* member, std::string_view f) { return member->Flag < f; });
+  return found != by_flag.end() && (*found)->Flag == flag ? *found : nullptr;
 }
 
 bool IsRecordList(const MemberInfo& member) { return !member.Fields.empty(); }

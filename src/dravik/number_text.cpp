@@ -7,7 +7,7 @@
 // below finds the same digits.
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -54,26 +54,88 @@ bool ReadsBack(const Scientific& s, double value) {
   return json::ToDouble(token, back) && back == value;
 }
 
-// `value` correctly rounded to `precision` + 1 significant digits.
-Scientific Rounded(double value, int precision) {
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, "%.*e", precision, value);
-  const char* p = text;
-  const char* const end = text + (n > 0 && static_cast<std::size_t>(n) < sizeof text ? n : 0);
+// The exact decimal digits of a finite double, without its sign: d.ddd (at most 767
+// significant digits) times ten to `exponent`. A double is an integer m times 2^e, so it is
+// m * 2^e or, for e < 0, m * 5^-e / 10^-e; the integer is worked out in base 10^9. Computed here
+// rather than by printf, whose floating point path brings long double arithmetic along.
+struct Exact {
+  char digits[800];  // the first `count` of them; not cleared, as most numbers have few
+  int count = 0;
+  int exponent = 0;
+};
+
+Exact ExactDigits(double value) {
+  constexpr std::uint32_t kBase = 1'000'000'000;
+  int binary_exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &binary_exponent);
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  binary_exponent -= 53;
+  // The odd m of the smallest e, so that no value needs more than 5^1074.
+  for (; mantissa != 0 && mantissa % 2 == 0 && binary_exponent < 0; mantissa /= 2) ++binary_exponent;
+  Exact out;
+  if (mantissa == 0) {  // zero, written "0e+00" as printf writes it
+    out.digits[out.count++] = '0';
+    return out;
+  }
+
+  std::uint32_t limbs[90];  // little end first, `size` of them used; m * 5^1074 has 86
+  int size = 0;
+  for (std::uint64_t m = mantissa; m != 0; m /= kBase) limbs[size++] = static_cast<std::uint32_t>(m % kBase);
+  const auto multiply = [&](std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size; ++i) {
+      const std::uint64_t product = std::uint64_t{limbs[i]} * factor + carry;
+      limbs[i] = static_cast<std::uint32_t>(product % kBase);
+      carry = product / kBase;
+    }
+    for (; carry != 0; carry /= kBase) limbs[size++] = static_cast<std::uint32_t>(carry % kBase);
+  };
+  // Factors below 2^32, so that a limb times one fits in 64 bits.
+  for (int left = binary_exponent; left > 0; left -= 29) multiply(std::uint32_t{1} << (left < 29 ? left : 29));
+  for (int left = -binary_exponent; left > 0; left -= 13) {
+    std::uint32_t factor = 1;
+    for (int i = 0; i < (left < 13 ? left : 13); ++i) factor *= 5;
+    multiply(factor);
+  }
+
+  char top[10];
+  int top_count = 0;
+  for (std::uint32_t v = limbs[size - 1]; v != 0; v /= 10) top[top_count++] = static_cast<char>('0' + v % 10);
+  while (top_count > 0) out.digits[out.count++] = top[--top_count];
+  for (int i = size - 2; i >= 0; --i) {
+    for (std::uint32_t unit = kBase / 10; unit != 0; unit /= 10) {
+      out.digits[out.count++] = static_cast<char>('0' + limbs[i] / unit % 10);
+    }
+  }
+  out.exponent = out.count - 1 + (binary_exponent < 0 ? binary_exponent : 0);
+  return out;
+}
+
+// The exact value correctly rounded to `precision` + 1 significant digits, ties to even, as
+// printf's %.*e rounds.
+Scientific Rounded(const Exact& exact, bool negative, int precision) {
   Scientific s;
-  if (p < end && *p == '-') {
-    s.negative = true;
-    ++p;
+  s.negative = negative;
+  s.count = precision + 1;
+  s.exponent = exact.exponent;
+  for (int i = 0; i < s.count; ++i) s.digits[i] = i < exact.count ? exact.digits[i] : '0';
+  if (exact.count <= s.count) return s;
+  const char next = exact.digits[s.count];
+  bool up = next > '5';
+  if (next == '5') {
+    bool beyond = false;
+    for (int i = s.count + 1; i < exact.count && !beyond; ++i) beyond = exact.digits[i] != '0';
+    up = beyond || (s.digits[s.count - 1] - '0') % 2 == 1;
   }
-  // The point is the locale's; only the digits are taken.
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9' && s.count < static_cast<int>(kBufferSize)) s.digits[s.count++] = *p;
+  if (!up) return s;
+  int i = s.count - 1;
+  for (; i >= 0 && s.digits[i] == '9'; --i) s.digits[i] = '0';
+  if (i >= 0) {
+    ++s.digits[i];
+  } else {
+    s.digits[0] = '1';  // 9.99... became 10.0...
+    ++s.exponent;
   }
-  if (p < end) ++p;  // the 'e'
-  const bool exponent_negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  for (; p < end; ++p) s.exponent = s.exponent * 10 + (*p - '0');
-  if (exponent_negative) s.exponent = -s.exponent;
   return s;
 }
 
@@ -95,9 +157,10 @@ Scientific ShortestDigits(double value) {
   // The correctly rounded digits of the fewest that read back. Just above a power of two the
   // doubles below lie closer than those above, so the closest digits of a length may miss while
   // a neighbour of the same length reads back; to_chars takes that neighbour.
+  const Exact exact = ExactDigits(value);
   Scientific s;
   for (int precision = 0; precision <= 16; ++precision) {
-    s = Rounded(value, precision);
+    s = Rounded(exact, std::signbit(value), precision);
     if (ReadsBack(s, value)) break;
     Scientific down = s;
     if (Step(down, false) && ReadsBack(down, value)) {
@@ -192,10 +255,10 @@ char* ShortestPlainOrScientific(char* first, double value) {
     return p;
   }
   if (count <= exponent + 1) {
-    // An integer: to_chars writes its exact digits, not the shortest ones padded with zeros.
-    char text[kBufferSize + 8];
-    const int n = std::snprintf(text, sizeof text, "%.0f", std::fabs(value));
-    for (int i = 0; i < n && i < static_cast<int>(sizeof text); ++i) *p++ = text[i];
+    // An integer: to_chars writes its exact digits, not the shortest ones padded with zeros. It
+    // is shorter than its scientific form, so its digits are few.
+    const Exact exact = ExactDigits(value);
+    for (int i = 0; i <= exact.exponent; ++i) *p++ = i < exact.count ? exact.digits[i] : '0';
     return p;
   }
   for (int i = 0; i < count; ++i) {

@@ -89,7 +89,7 @@ bool ToDouble(const NumberToken& number, double& out) {
 
   // Significant digits: the integer and fraction digits without leading zeros. `point` is the
   // decimal exponent of the value 0.DDD... written with them.
-  std::array<char, kKeptDigits + 16> buf{};
+  std::array<char, kKeptDigits + 16> buf;  // not cleared: only the first n are read, and a call reads few
   std::size_t n = 0;
   if (negative) buf[n++] = '-';
   const std::size_t digits_start = n;

@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "dravik/json/number.hpp"
 #include "dravik/table/rules_table.hpp"
 #include "dravik/table/table.hpp"
 
@@ -442,6 +443,21 @@ std::optional<PyInt> ParseInt(Text t) {
   return out;
 }
 
+// The value strtod gives a decimal text "[+-][digits][.digits][e[+-]digits]" with a digit in
+// the mantissa, by the JSON reader's correctly rounding routine: it does not depend on the
+// locale, and keeps strtod, with the long double arithmetic it brings, out of the WebAssembly
+// build.
+double ReadDecimal(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  double value = 0;
+  if (!json::ToDouble(json::NumberToken{text.data(), text.data() + text.size(), false}, value)) value = HUGE_VAL;
+  return negative ? -value : value;
+}
+
 // float(text).
 std::optional<double> ParseFloat(Text t) {
   t = StripNumber(t);
@@ -494,10 +510,10 @@ std::optional<double> ParseFloat(Text t) {
     if (!digits()) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
-  return std::strtod(clean.c_str(), nullptr);
+  return ReadDecimal(clean);
 }
 
-// The digits of `t` from `i` on as ASCII, for strtod; advances `i` past them.
+// The digits of `t` from `i` on as ASCII, for ReadDecimal; advances `i` past them.
 std::string TakeDigits(Text t, std::size_t& i, bool unicode) {
   std::string out;
   while (i < t.size() && (unicode ? IsDigit(t[i]) : IsAsciiDigit(t[i])))
@@ -544,7 +560,7 @@ Message Bytes(std::string_view value, Text t) {
            " is not a size: yt-dlp takes a number with an optional fraction (\"50\", \"4.2\"), "
            "then optionally one of the units K, M, G, T, P, E, Z, Y (\"50K\", \"4.2M\")";
   }
-  if (!std::isfinite(std::strtod(number.c_str(), nullptr) * std::pow(1024.0, power))) {
+  if (!std::isfinite(ReadDecimal(number) * std::pow(1024.0, power))) {
     return Quote(value) + " is too large a size for yt-dlp to read";
   }
   return {};
@@ -682,7 +698,7 @@ std::optional<double> ReadDuration(Text t) {
   const auto number = [](Text digits) {
     std::string ascii;
     for (char32_t c : digits) ascii.push_back(static_cast<char>(c));
-    return std::strtod(ascii.c_str(), nullptr);
+    return ReadDecimal(ascii);
   };
   const auto all_ascii_digits = [](Text s) { return !s.empty() && std::all_of(s.begin(), s.end(), IsAsciiDigit); };
   // [[[D:]H:]M:]S[.F or :F][Z]

@@ -81,12 +81,12 @@ class TextRuns {
 
   void Add(std::string_view text) {
     texts_[size_++] = text;
-    if (size_ == texts_.size()) Flush();
+    if (size_ == std::size(texts_)) Flush();
   }
   // Hands on what was added; Add's texts need live only until then.
   void Flush() {
     if (size_ == 0) return;
-    visitor_.VisitTexts(FlagView{id_, flag_, true, {}}, std::span(texts_.data(), size_));
+    visitor_.VisitTexts(FlagView{id_, flag_, true, {}}, std::span(texts_, size_));
     size_ = 0;
   }
 
@@ -94,7 +94,11 @@ class TextRuns {
   std::string_view id_;
   std::string_view flag_;
   FlagVisitor& visitor_;
-  std::array<std::string_view, 256> texts_;
+  // In a union, so that the texts are not cleared one by one for every list: only the first
+  // size_ are read, each after it is assigned.
+  union {
+    std::string_view texts_[256];
+  };
   std::size_t size_ = 0;
 };
 
